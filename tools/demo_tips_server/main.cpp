@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kUsage = R"(usage: qarnis_demo_tips_server [options]
 
   --port N                 port to listen on (default 19828)
-  --host 127.0.0.1         address to listen on; only 127.0.0.1 is accepted
+  --host 127.0.0.1         address to listen on; only loopback addresses (127.x.y.z) are accepted
   --accounts FILE          accounts file (default demo_accounts.txt); created with the demo accounts
                            (mossfield4/qarnis4, demo/demo123, 张伟/888888, frozen1/frozen1 frozen)
   --push-interval SECONDS  seconds between scheduled pushes after a login (default 20; 0 = none)
@@ -81,8 +81,9 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
-  if (o.host != "127.0.0.1") {
-    std::cerr << "only 127.0.0.1 is served\n";
+  // Any loopback address, so several demo servers can run side by side on the client's fixed port.
+  if (o.host.rfind("127.", 0) != 0) {
+    std::cerr << "only loopback addresses (127.x.y.z) are served\n";
     return 64;
   }
   if (o.port <= 0 || o.port > 65535) {
