@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/AppIdentity.h"
 #include "app/MainWindow.h"
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  qarnis::app::ApplyAppIdentity(app);
   // Program-wide objects, the link first and closed; they outlive the window and go at the end.
   qarnis::link::ServerLink link;
   qarnis::live::LiveFeedThread liveFeed;
