@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/SharpPixmap.h"
 #include "ui/Skin.h"
 
 namespace qarnis::notify {
@@ -137,7 +138,7 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
 QString PopupWindow::Message() const { return message_->text(); }
 
 QPixmap PopupWindow::BackgroundPicture() {
-  QPixmap picture(254, 132);
+  QPixmap picture = ui::SharpPixmap({254, 132});
   picture.fill(Qt::white);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -146,7 +147,7 @@ QPixmap PopupWindow::BackgroundPicture() {
   sky.setColorAt(0.0, QColor(0xf4, 0xf8, 0xfd));
   sky.setColorAt(0.55, QColor(0xdc, 0xe9, 0xf7));
   sky.setColorAt(1.0, QColor(0xc3, 0xd8, 0xef));
-  painter.fillRect(picture.rect(), sky);
+  painter.fillRect(QRect(0, 0, 254, 132), sky);
 
   // A faint pitch line along the bottom ties the picture to the football theme.
   painter.setPen(QPen(QColor(255, 255, 255, 150), 1.5));

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <array>
 
+#include "ui/SharpPixmap.h"
 #include "ui/Skin.h"
 
 namespace qarnis::tips {
@@ -18,8 +19,7 @@ struct ResultLook {
 };
 
 QPixmap DrawResult(const ResultLook& look) {
-  QPixmap pixmap(kResultPictureSize, kResultPictureSize);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = ui::SharpPixmap({kResultPictureSize, kResultPictureSize});
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF badge(1.5, 1.5, kResultPictureSize - 3, kResultPictureSize - 3);
@@ -43,8 +43,7 @@ QPixmap DrawResult(const ResultLook& look) {
 }
 
 QPixmap DrawHighlight() {
-  QPixmap pixmap(kHighlightWidth, kHighlightHeight);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = ui::SharpPixmap({kHighlightWidth, kHighlightHeight});
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(QColor(230, 120, 20), 2));
