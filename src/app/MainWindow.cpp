@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,11 +10,16 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
 
 #include <QEventLoop>
+#include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -21,6 +27,7 @@
 #include "account/LoginController.h"
 #include "account/PasswordWindow.h"
 #include "account/RegisterWindow.h"
+#include "app/AboutBoxes.h"
 #include "app/HeaderBanner.h"
 #include "app/LiveRowGate.h"
 #include "app/ReplyHandOff.h"
@@ -38,6 +45,7 @@
 #include "tips/TipsController.h"
 #include "ui/GbkQt.h"
 #include "ui/MessageService.h"
+#include "ui/SharpPixmap.h"
 #include "ui/Skin.h"
 
 namespace qarnis::app {
@@ -69,8 +77,7 @@ QGroupBox* PlaceGroup(QWidget* parent, const char* name, const QString& title, i
 }
 
 QPixmap LogoPicture() {
-  QPixmap pixmap(70, 70);
-  pixmap.fill(Qt::transparent);
+  QPixmap pixmap = ui::SharpPixmap({70, 70});
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(QColor(24, 96, 168));
@@ -85,12 +92,12 @@ QPixmap LogoPicture() {
 }
 
 QPixmap HeaderPicture() {
-  QPixmap pixmap(718, 88);
+  QPixmap pixmap = ui::SharpPixmap({718, 88});
   QPainter p(&pixmap);
   QLinearGradient sky(0, 0, 718, 88);
   sky.setColorAt(0, QColor(18, 52, 96));
   sky.setColorAt(1, QColor(30, 110, 70));
-  p.fillRect(pixmap.rect(), sky);
+  p.fillRect(QRect(0, 0, 718, 88), sky);
   p.setPen(QPen(QColor(255, 255, 255, 60), 2));
   p.drawEllipse(QPoint(359, 44), 30, 30);
   p.drawLine(359, 0, 359, 88);
@@ -117,10 +124,12 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   BuildTipsPage(tipsPage);
   BuildLivePage(livePage);
   CreateControllers();
+  AddKeysAndHints();
 
   // Creation steps, in their order.
   ui::ApplySkin(this);
   move(0, 0);
+  FitToScreen();
   if (!settings_.FileExists()) {
     settings_.WriteKey("KQSYTS", settings::kOn);
     settings_.WriteKey("YXJTC", settings::kOn);
@@ -135,6 +144,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
     connectButton_->setEnabled(true);
     Messages().Show(this, kConnectFailed);
   }
+  UpdateLinkHint();
   ApplySettingsAtStart();
   tips_->ApplyHistoryGridLayout(51);
   reconnectMark_ = 0;
@@ -232,6 +242,7 @@ bool MainWindow::ConnectLink() {
   if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
   attempt.join();
   connecting_ = false;
+  connectedHost_ = connected ? currentServerHost_ : std::string();
   return connected;
 }
 
@@ -246,6 +257,8 @@ void MainWindow::KeepAliveCheck() {
     return;
   }
   linkAlive_ = 0;
+  connectedHost_.clear();
+  UpdateLinkHint();
   connectButton_->setEnabled(true);
   accountEdit_->setEnabled(true);
   passwordEdit_->setEnabled(true);
@@ -255,7 +268,9 @@ void MainWindow::KeepAliveCheck() {
 
 void MainWindow::OnConnectClicked() {
   reconnectMark_ = 1;
-  if (ConnectLink()) {
+  const bool connected = ConnectLink();
+  UpdateLinkHint();
+  if (connected) {
     connectButton_->setEnabled(false);
     loginButton_->setEnabled(true);
     keepAliveTimer_->start(kKeepAliveMs);
@@ -270,6 +285,7 @@ void MainWindow::OnConnectClicked() {
 void MainWindow::OnServerChosen(int index) {
   if (index >= 0 && index < static_cast<int>(services_.environment.serverHosts.size()))
     currentServerHost_ = services_.environment.serverHosts[static_cast<std::size_t>(index)];
+  UpdateLinkHint();
 }
 
 void MainWindow::PauseLiveFeed() {
@@ -291,8 +307,102 @@ void MainWindow::StartLiveFeed() {
 }
 
 void MainWindow::BuildMenu() {
-  menuBar()->addMenu(QStringLiteral("关于我们"));
-  menuBar()->addMenu(QStringLiteral("软件介绍"));
+  // Each entry acts when clicked, straight from the menu bar.
+  QAction* about = menuBar()->addAction(QStringLiteral("关于我们"));
+  about->setObjectName(QStringLiteral("关于我们"));
+  connect(about, &QAction::triggered, this, &MainWindow::ShowAbout);
+  QAction* introduction = menuBar()->addAction(QStringLiteral("软件介绍"));
+  introduction->setObjectName(QStringLiteral("软件介绍"));
+  connect(introduction, &QAction::triggered, this, &MainWindow::ShowIntroduction);
+}
+
+void MainWindow::ShowAbout() {
+  AboutFacts facts;
+  facts.connected = !connectedHost_.empty();
+  facts.serverHost = HostWithPort(facts.connected ? connectedHost_ : currentServerHost_);
+  facts.liveHost = ui::ToQ(services_.environment.liveHost);
+  facts.settingsFile = QFile::decodeName(services_.environment.settingsFile.c_str());
+  facts.historyFile = QFile::decodeName(services_.environment.historyFile.c_str());
+  facts.noticesFile = QFile::decodeName(services_.environment.noticesFile.c_str());
+  auto* box = new TextBox(QStringLiteral("关于我们"), AboutText(facts), 0, this);
+  box->setObjectName(QStringLiteral("AboutBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void MainWindow::ShowIntroduction() {
+  auto* box = new TextBox(QStringLiteral("软件介绍"), IntroductionText(), 460, this);
+  box->setObjectName(QStringLiteral("IntroductionBox"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
+void MainWindow::AddKeysAndHints() {
+  // Enter in either login box presses "登录", but only while the button takes clicks.
+  for (QLineEdit* edit : {accountEdit_, passwordEdit_}) {
+    connect(edit, &QLineEdit::returnPressed, this, [this] {
+      if (loginButton_->isEnabled()) loginButton_->click();
+    });
+  }
+  // Quitting goes through the window's own close, so the usual shutdown runs.
+  auto* quit = new QAction(this);
+  quit->setObjectName(QStringLiteral("QuitAction"));
+  quit->setShortcut(QKeySequence::Quit);
+  quit->setShortcutContext(Qt::ApplicationShortcut);
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+  addAction(quit);
+
+  const auto& hosts = services_.environment.serverHosts;
+  for (int i = 0; i < serverChoice_->count() && i < static_cast<int>(hosts.size()); ++i)
+    serverChoice_->setItemData(i, HostWithPort(hosts[static_cast<std::size_t>(i)]), Qt::ToolTipRole);
+  auto showChoiceHost = [this](int index) {
+    serverChoice_->setToolTip(serverChoice_->itemData(index, Qt::ToolTipRole).toString());
+  };
+  connect(serverChoice_, &QComboBox::currentIndexChanged, this, showChoiceHost);
+  showChoiceHost(serverChoice_->currentIndex());
+}
+
+QString MainWindow::HostWithPort(const std::string& host) const {
+  return ui::ToQ(host) + QLatin1Char(':') + QString::number(services_.environment.tipsPort);
+}
+
+void MainWindow::UpdateLinkHint() {
+  connectButton_->setToolTip(
+      connectedHost_.empty()
+          ? QStringLiteral("未连接；按下连接 %1").arg(HostWithPort(currentServerHost_))
+          : QStringLiteral("已连接 %1").arg(HostWithPort(connectedHost_)));
+}
+
+void MainWindow::FitToScreen() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  // Room for the window manager's title bar and borders, which are not known before the window shows.
+  constexpr int kFrameWidth = 16;
+  constexpr int kFrameHeight = 48;
+  const QRect available = screen->availableGeometry();
+  const int menuHeight = menuBar()->sizeHint().height();
+  const QSize content(width(), height() - menuHeight);
+  const QSize room(available.width() - kFrameWidth, available.height() - kFrameHeight - menuHeight);
+  if (content.width() <= room.width() && content.height() <= room.height()) return;
+
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  bool vertical = content.height() > room.height();
+  bool horizontal = content.width() > room.width();
+  // A bar in one direction takes room from the other.
+  if (vertical && !horizontal) horizontal = content.width() + bar > room.width();
+  if (horizontal && !vertical) vertical = content.height() + bar > room.height();
+  const QSize view(std::min(content.width() + (vertical ? bar : 0), room.width()),
+                   std::min(content.height() + (horizontal ? bar : 0), room.height()));
+
+  QWidget* client = takeCentralWidget();
+  client->setFixedSize(content);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("MainWindowScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(false);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
+  resize(view.width(), view.height() + menuHeight);
 }
 
 void MainWindow::BuildHeader(QWidget* central) {

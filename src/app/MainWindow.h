@@ -96,8 +96,18 @@ class MainWindow : public QMainWindow, public account::AccountServices {
 
   int ReconnectMark() const { return reconnectMark_; }
 
+  // The boxes behind "关于我们" and "软件介绍"; each opens over the window and closes itself.
+  void ShowAbout();
+  void ShowIntroduction();
+
  private:
   void BuildMenu();
+  void AddKeysAndHints();
+  // On a screen too small for the window, the window shrinks to the screen and its client area scrolls.
+  void FitToScreen();
+  // The connect button's tooltip names the host the link is connected to, or the one it would connect to.
+  void UpdateLinkHint();
+  QString HostWithPort(const std::string& host) const;
   void BuildHeader(QWidget* central);
   void BuildTipsPage(QWidget* page);
   void BuildLivePage(QWidget* page);
@@ -115,6 +125,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   int reconnectMark_ = 0;
   int linkAlive_ = 0;
   std::string currentServerHost_;
+  std::string connectedHost_;  // empty while not connected
   std::string lastLoginReply_;
   bool connecting_ = false;
 
