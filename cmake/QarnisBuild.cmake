@@ -18,7 +18,7 @@ endif()
 
 # qarnis_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [QT] [OFFSCREEN] [TIMEOUT seconds] [LABELS l...])
 #   QT        links the Qt test support (QApplication main, message-box recorder, modal driver)
-#   OFFSCREEN runs the test under the offscreen platform (implies QT)
+#   OFFSCREEN runs the test under the offscreen platform (implies QT), on a 1920 x 1080 desktop screen
 function(qarnis_add_test name)
   cmake_parse_arguments(T "QT;OFFSCREEN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   if(T_OFFSCREEN)
@@ -40,7 +40,8 @@ function(qarnis_add_test name)
   add_test(NAME ${name} COMMAND ${name})
   set(_env "QARNIS_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools" "QARNIS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   if(T_OFFSCREEN)
-    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+    # The main window is bigger than the platform's built-in 800 x 600 screen and would adapt to it.
+    list(APPEND _env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/desktop-screen.json")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${_env}" LABELS "${T_LABELS}")
 endfunction()
