@@ -347,7 +347,8 @@ void MainWindow::AddKeysAndHints() {
   // Quitting goes through the window's own close, so the usual shutdown runs.
   auto* quit = new QAction(this);
   quit->setObjectName(QStringLiteral("QuitAction"));
-  quit->setShortcut(QKeySequence::Quit);
+  // Spelled out: QKeySequence::Quit is unbound on some platforms.
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setShortcutContext(Qt::ApplicationShortcut);
   connect(quit, &QAction::triggered, this, &QWidget::close);
   addAction(quit);
@@ -367,10 +368,9 @@ QString MainWindow::HostWithPort(const std::string& host) const {
 }
 
 void MainWindow::UpdateLinkHint() {
-  connectButton_->setToolTip(
-      connectedHost_.empty()
-          ? QStringLiteral("未连接；按下连接 %1").arg(HostWithPort(currentServerHost_))
-          : QStringLiteral("已连接 %1").arg(HostWithPort(connectedHost_)));
+  connectButton_->setToolTip(connectedHost_.empty()
+                                 ? QStringLiteral("未连接；按下连接 %1").arg(HostWithPort(currentServerHost_))
+                                 : QStringLiteral("已连接 %1").arg(HostWithPort(connectedHost_)));
 }
 
 void MainWindow::FitToScreen() {
