@@ -50,7 +50,10 @@ TextBox::TextBox(const QString& title, const QString& text, int wrapWidth, QWidg
     text_->setFixedWidth(wrapWidth);
   }
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+  QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+  ok->setText(QStringLiteral("确定"));
+  ok->setIcon(QIcon());  // plain, like the program's message boxes
+  ok->setMinimumSize(72, 26);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(18, 16, 18, 12);
