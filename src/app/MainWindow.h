@@ -44,6 +44,7 @@ class LoginController;
 namespace qarnis::app {
 
 class BannerDisplay;
+class NativeCloseWatch;
 class BannerSource;
 class LiveRowGate;
 class ReplyHandOff;
@@ -96,6 +97,10 @@ class MainWindow : public QMainWindow, public account::AccountServices {
 
   int ReconnectMark() const { return reconnectMark_; }
 
+ protected:
+  // Closing the main window ends the program, whatever other window is open.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildMenu();
   void BuildHeader(QWidget* central);
@@ -108,6 +113,10 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   bool ConnectLink();
   void OnLinkEvent(const std::string& text);
   void StartLiveFeed();
+  // Pauses the live feed, releases a waiting reply, closes the link and stops the live thread; once only.
+  void ShutDown();
+  // ShutDown, then every other top-level window goes and every event loop, nested ones included, ends.
+  void EndProgram();
 
   WindowServices services_;
   settings::SettingsStore settings_;
@@ -117,6 +126,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   std::string currentServerHost_;
   std::string lastLoginReply_;
   bool connecting_ = false;
+  bool shutDown_ = false;
 
   std::unique_ptr<ReplyHandOff> handOff_;
   std::unique_ptr<WindowReplies> replies_;
@@ -126,6 +136,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   notify::Announcer* announcer_ = nullptr;
   live::LiveListModel* liveModel_ = nullptr;
   std::shared_ptr<LiveRowGate> liveGate_;
+  std::unique_ptr<NativeCloseWatch> closeWatch_;
 
   // Header
   BannerSource* bannerSource_ = nullptr;
