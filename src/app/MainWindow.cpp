@@ -315,7 +315,11 @@ void MainWindow::StartLiveFeed() {
   if (services_.liveFeed == nullptr) return;
   live::FetchSettings fetch;
   fetch.host = services_.environment.liveHost;
-  auto handOver = live::MakeLiveHandOver(liveModel_, *services_.liveFeed);
+  // Rows pass the gate, which holds them while the feed is paused; ResumeLiveFeed applies them.
+  liveGate_ = std::make_shared<LiveRowGate>(liveModel_, *services_.liveFeed);
+  std::function<void(live::LiveMatch&&)> handOver = [gate = liveGate_](live::LiveMatch&& match) {
+    gate->HandOver(std::move(match));
+  };
   services_.liveFeed->Start(
       [fetch, handOver](live::LiveFeedThread& thread) { live::RunFetchLoop(thread, fetch, handOver); });
 }
