@@ -320,6 +320,7 @@ void MainWindow::StartLiveFeed() {
   std::function<void(live::LiveMatch&&)> handOver = [gate = liveGate_](live::LiveMatch&& match) {
     gate->HandOver(std::move(match));
   };
+  // A thread the system refuses leaves the live list empty; the rest of the client goes on without it.
   services_.liveFeed->Start(
       [fetch, handOver](live::LiveFeedThread& thread) { live::RunFetchLoop(thread, fetch, handOver); });
 }

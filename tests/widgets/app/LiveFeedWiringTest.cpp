@@ -1,4 +1,5 @@
-// The live feed as the main window runs it: rows pass a gate that holds them while the feed is paused.
+// The live feed as the main window runs it: rows pass a gate that holds them while the feed is paused, and a
+// live thread the system refuses leaves the list empty while the client goes on.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "RecordingMessageService.h"
@@ -130,6 +132,22 @@ TEST_F(LiveFeedWiringTest, TheLiveListStandsStillWhilePausedAndFillsAfterTheResu
   EXPECT_TRUE(WaitUntil([&] { return list.rowCount() == 200; }));
   window.reset();
   EXPECT_EQ(server.Stop(), 0);
+}
+
+TEST_F(LiveFeedWiringTest, ALiveThreadTheSystemRefusesLeavesTheListEmptyAndTheClientRunning) {
+  live::LiveFeedThread feed([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  auto window = Open(feed, LoopbackHost(qarnis::testing::FreePort()));
+  window->show();
+  EXPECT_FALSE(feed.Running());
+  EXPECT_EQ(window->LiveList().rowCount(), 0);
+  EXPECT_TRUE(window->isVisible());
+  // A tips rebuild's pause and resume go on as usual.
+  window->PauseLiveFeed();
+  window->ResumeLiveFeed();
+  EXPECT_FALSE(feed.IsPaused());
+  window.reset();
 }
 
 }  // namespace
