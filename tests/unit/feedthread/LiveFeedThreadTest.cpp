@@ -119,7 +119,8 @@ TEST(LiveFeedThread, StopInterruptsALongWait) {
 TEST(LiveFeedThread, AThreadTheSystemRefusesLeavesItStoppedAndUsable) {
   int attempts = 0;
   LiveFeedThread thread([&attempts](std::function<void()> body) -> std::thread {
-    if (++attempts == 1) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (++attempts == 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(body));
   });
   CountingLoop loop;

@@ -183,21 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
                     Sub("0071", 26, 2, ">growth")},
                    {{Kind::Text, "growth"}},
                    false},
-        StreamCase{"LargerTotalWithASkippedIndexStartsAfresh",
-                   {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 26, 2, "0071>growth"),
-                    Whole("0072", "ok")},
-                   {{Kind::Text, "ok"}},
-                   false},
-        StreamCase{"LargerTotalUnderAnotherNumberStartsAfresh",
-                   {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0073", 26, 1, "0071>growth"),
-                    Whole("0072", "ok")},
-                   {{Kind::Text, "ok"}},
-                   false},
-        StreamCase{"PastTheTotalAndNoLargerOneFollowsNothingComes",
-                   {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 10, 1, "0071>growth"),
-                    Whole("0072", "ok")},
-                   {{Kind::Text, "ok"}},
-                   false}),
+        StreamCase{
+            "LargerTotalWithASkippedIndexStartsAfresh",
+            {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 26, 2, "0071>growth"), Whole("0072", "ok")},
+            {{Kind::Text, "ok"}},
+            false},
+        StreamCase{
+            "LargerTotalUnderAnotherNumberStartsAfresh",
+            {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0073", 26, 1, "0071>growth"), Whole("0072", "ok")},
+            {{Kind::Text, "ok"}},
+            false},
+        StreamCase{
+            "PastTheTotalAndNoLargerOneFollowsNothingComes",
+            {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 10, 1, "0071>growth"), Whole("0072", "ok")},
+            {{Kind::Text, "ok"}},
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reassembly, StalledCollectionIsDiscardedAfterMoreThan20EmptyWaits) {

@@ -56,7 +56,8 @@ TEST(LiveRowGate, ARowHandedOverJustBeforeAPauseIsAppliedOnlyAtTheResume) {
   // The loop's side: the pause reaches the window thread just ahead of the row, as when a tips rebuild
   // starts while a row is on its way; a second row of the same match follows while still paused.
   std::thread loop([&] {
-    QMetaObject::invokeMethod(&model, [&feed] { feed.Pause(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &model, [&feed] { feed.Pause(); }, Qt::QueuedConnection);
     gate->HandOver(Match("7", "1"));
     ++handed;
     gate->HandOver(Match("7", "2"));
