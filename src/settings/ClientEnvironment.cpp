@@ -76,6 +76,8 @@ std::optional<ClientEnvironment> ClientEnvironment::ForFolders(const ClientFolde
       EnsureFolder(folders.data);
     }
   }
+  RemoveStrayTemporaries(folders.config, owner);
+  RemoveStrayTemporaries(folders.data, owner);
   ClientEnvironment env;
   env.settingsFile = folders.config + "/" + kSettingsName;
   env.historyFile = folders.data + "/" + kHistoryName;

@@ -36,8 +36,8 @@ struct ClientEnvironment {
   std::string liveHost;  // host or host:port of the live-score feeds
 
   // The files in the user's folders (UserFolders), created with owner-only permissions, and the built-in
-  // hosts. Nothing when a folder is not to be trusted: nothing is then created or written, and `refused`
-  // names it.
+  // hosts; stray temporary files of an interrupted rewrite are removed from both folders. Nothing when a
+  // folder is not to be trusted: nothing is then created, removed or written, and `refused` names it.
   static std::optional<ClientEnvironment> Defaults(unsigned owner, std::string* refused = nullptr);
   // The same for given folders.
   static std::optional<ClientEnvironment> ForFolders(const ClientFolders& folders, unsigned owner,

@@ -1,4 +1,4 @@
-// Where the client's folders are, and which of them it trusts.
+// Where the client's folders are, which of them it trusts, and the leftovers of an interrupted rewrite.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -103,10 +103,11 @@ TEST_P(FolderTrustCases, AnUntrustedFolderIsRefusedAndLeftUntouched) {
   EXPECT_EQ(env.has_value(), c.accepted);
   if (c.accepted) {
     EXPECT_EQ(env->historyFile, folders.data + "/LTLiShiJiLu.txt");
+    EXPECT_EQ(Names(folders.data), std::set<std::string>{});
     return;
   }
   EXPECT_EQ(refused, folders.data);
-  // Nothing was made or written: not even the other folder.
+  // Nothing was made, removed or written: not even the other folder.
   EXPECT_EQ(Names(folders.data), std::set<std::string>{".qarnis-Ab12Cd"});
   EXPECT_EQ(ReadFile(stray), "half");
   EXPECT_EQ(Names(root.File("config")), std::set<std::string>{});
@@ -132,6 +133,59 @@ TEST(ClientFolders, AFolderReallyOwnedByAnotherUserIsRefused) {
   EXPECT_EQ(refused, folders.config);
   EXPECT_EQ(CheckFolder(folders.config, ::geteuid()), FolderTrust::OwnedByAnother);
   EXPECT_EQ(CheckFolder(root.File("missing"), ::geteuid()), FolderTrust::Usable);
+}
+
+TEST(ClientFolders, StartRemovesOnlyItsOwnLeftoversFromItsOwnFolders) {
+  EnvironmentGuard guard;
+  TempFolder root;
+  guard.Set("XDG_CONFIG_HOME", root.File("config"));
+  guard.Set("XDG_DATA_HOME", root.File("data"));
+  const std::string config = root.File("config/qarnis"), data = root.File("data/qarnis");
+  ASSERT_TRUE(EnsureFolder(config));
+  ASSERT_TRUE(EnsureFolder(data));
+  WriteFile(config + "/Winsetb.ini", "[set]\r\n");
+  WriteFile(data + "/LTLiShiJiLu.txt", "h\r\n");
+  struct Entry {
+    std::string name;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {".qarnis-Ab12Cd", true},      {".qarnis-XXXXXX", true}, {".qarnis-Ab12C", false},
+      {".qarnis-Ab12Cde", false},    {"qarnis-Ab12Cd", false}, {".qarnis-Ab_2Cd", false},
+      {".qarnis-Ab12Cd.bak", false}, {".other-Ab12Cd", false},
+  };
+  for (const std::string& folder : {config, data})
+    for (const Entry& e : entries) WriteFile(folder + "/" + e.name, "x");
+  // Not plain files: a folder and a link of the same name shape, and the file the link points to.
+  ASSERT_TRUE(EnsureFolder(data + "/.qarnis-Dir123"));
+  WriteFile(root.File("target"), "kept");
+  ASSERT_EQ(::symlink(root.File("target").c_str(), (data + "/.qarnis-Lnk123").c_str()), 0);
+  // Folders that are not the client's: the parent of its own, and a sibling.
+  WriteFile(root.File("config/.qarnis-Ab12Cd"), "x");
+  ASSERT_TRUE(EnsureFolder(root.File("data/other")));
+  WriteFile(root.File("data/other/.qarnis-Ab12Cd"), "x");
+
+  ASSERT_TRUE(ClientEnvironment::Defaults(::geteuid()));
+
+  for (const std::string& folder : {config, data}) {
+    const std::set<std::string> names = Names(folder);
+    for (const Entry& e : entries) EXPECT_EQ(names.count(e.name) == 0, e.removed) << folder << "/" << e.name;
+  }
+  EXPECT_EQ(ReadFile(config + "/Winsetb.ini"), "[set]\r\n");
+  EXPECT_EQ(ReadFile(data + "/LTLiShiJiLu.txt"), "h\r\n");
+  EXPECT_EQ(Names(data).count(".qarnis-Dir123"), 1u);
+  EXPECT_EQ(Names(data).count(".qarnis-Lnk123"), 1u);
+  EXPECT_EQ(ReadFile(root.File("target")), "kept");
+  EXPECT_EQ(Names(root.File("config")).count(".qarnis-Ab12Cd"), 1u);
+  EXPECT_EQ(Names(root.File("data/other")).count(".qarnis-Ab12Cd"), 1u);
+}
+
+TEST(ClientFolders, LeftoversOfAnotherOwnerStay) {
+  TempFolder folder;
+  WriteFile(folder.File(".qarnis-Ab12Cd"), "x");
+  EXPECT_EQ(RemoveStrayTemporaries(folder.Path(), ::geteuid() + 1), 0);
+  EXPECT_EQ(RemoveStrayTemporaries(folder.Path(), ::geteuid()), 1);
+  EXPECT_EQ(Names(folder.Path()), std::set<std::string>{});
 }
 
 }  // namespace
