@@ -317,9 +317,7 @@ void MainWindow::StartLiveFeed() {
   fetch.host = services_.environment.liveHost;
   // Rows pass the gate, which holds them while the feed is paused; ResumeLiveFeed applies them.
   liveGate_ = std::make_shared<LiveRowGate>(liveModel_, *services_.liveFeed);
-  std::function<void(live::LiveMatch &&)> handOver = [gate = liveGate_](live::LiveMatch&& match) {
-    gate->HandOver(std::move(match));
-  };
+  auto handOver = [gate = liveGate_](live::LiveMatch&& match) { gate->HandOver(std::move(match)); };
   // A thread the system refuses leaves the live list empty; the rest of the client goes on without it.
   services_.liveFeed->Start(
       [fetch, handOver](live::LiveFeedThread& thread) { live::RunFetchLoop(thread, fetch, handOver); });
