@@ -70,7 +70,7 @@ TEST(ClientFolders, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
   env.Clear("XDG_CONFIG_HOME");
   env.Clear("XDG_DATA_HOME");
   const passwd* entry = ::getpwuid(::getuid());
-  ASSERT_NE(entry, nullptr);
+  if (entry == nullptr) GTEST_SKIP() << "this user has no entry in the password database";
   const std::string home = entry->pw_dir;
   const ClientFolders folders = UserFolders();
   EXPECT_EQ(folders.config, home + "/.config/qarnis");
