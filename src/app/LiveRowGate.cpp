@@ -9,15 +9,14 @@
 namespace qarnis::app {
 
 LiveRowGate::LiveRowGate(live::LiveListModel* model, const live::LiveFeedThread& thread)
-    : model_(model), thread_(thread) {}
+    : target_(model), model_(model), thread_(thread) {}
 
 void LiveRowGate::HandOver(live::LiveMatch&& match) {
   auto handed = std::make_shared<Handed>();
   std::weak_ptr<LiveRowGate> self = weak_from_this();
-  live::LiveListModel* model = model_.data();
-  if (model == nullptr) return;
+  if (target_ == nullptr) return;
   QMetaObject::invokeMethod(
-      model,
+      target_,
       [self, handed, match = std::move(match)]() mutable {
         if (auto gate = self.lock()) gate->Receive(std::move(match), handed);
         Finish(handed);

@@ -37,6 +37,7 @@ class LiveRowGate : public std::enable_shared_from_this<LiveRowGate> {
   void Receive(live::LiveMatch match, const std::shared_ptr<Handed>& handed);
   static void Finish(const std::shared_ptr<Handed>& handed);
 
+  live::LiveListModel* const target_;  // where the loop thread posts; never dereferenced there
   QPointer<live::LiveListModel> model_;
   const live::LiveFeedThread& thread_;
   std::deque<live::LiveMatch> held_;  // window thread only

@@ -1,7 +1,9 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -30,6 +32,7 @@
 #include "app/AboutBoxes.h"
 #include "app/HeaderBanner.h"
 #include "app/LiveRowGate.h"
+#include "app/NativeCloseWatch.h"
 #include "app/ReplyHandOff.h"
 #include "app/WindowReplies.h"
 #include "link/Messages.h"
@@ -149,14 +152,37 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   tips_->ApplyHistoryGridLayout(51);
   reconnectMark_ = 0;
   if (services_.startLiveFeed) StartLiveFeed();
+  closeWatch_ = std::make_unique<NativeCloseWatch>(this);
 }
 
-MainWindow::~MainWindow() {
+MainWindow::~MainWindow() { ShutDown(); }
+
+void MainWindow::ShutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  keepAliveTimer_->stop();
+  announcer_->DeferredTimer()->stop();
   // Ending: the live feed is held, queued replies are released, then the link goes and the thread stops.
   if (services_.liveFeed != nullptr) services_.liveFeed->Pause();
   handOff_->Cancel();
-  if (services_.link != nullptr) services_.link->Close();
+  // A connect attempt still running owns the link; ConnectLink closes it once the attempt returns.
+  if (services_.link != nullptr && !connecting_) services_.link->Close();
   if (services_.liveFeed != nullptr) services_.liveFeed->Stop();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  EndProgram();
+}
+
+void MainWindow::EndProgram() {
+  ShutDown();
+  // The notice window and the pop-up have no parent, and a modal window runs a loop of its own: neither may
+  // keep the program alive once its main window is closed.
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (other != this && other->isVisible()) other->close();
+  }
+  QCoreApplication::exit(0);
 }
 
 void MainWindow::CreateControllers() {
@@ -219,7 +245,7 @@ void MainWindow::CreateControllers() {
 }
 
 bool MainWindow::ConnectLink() {
-  if (services_.link == nullptr || connecting_) return false;
+  if (services_.link == nullptr || connecting_ || shutDown_) return false;
   connecting_ = true;
   handOff_->Reopen();
   link::ServerLink* link = services_.link;
@@ -242,6 +268,10 @@ bool MainWindow::ConnectLink() {
   if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
   attempt.join();
   connecting_ = false;
+  if (shutDown_) {  // the window was closed during the attempt
+    link->Close();
+    return false;
+  }
   connectedHost_ = connected ? currentServerHost_ : std::string();
   return connected;
 }
@@ -301,7 +331,10 @@ void MainWindow::StartLiveFeed() {
   if (services_.liveFeed == nullptr) return;
   live::FetchSettings fetch;
   fetch.host = services_.environment.liveHost;
-  auto handOver = live::MakeLiveHandOver(liveModel_, *services_.liveFeed);
+  // Rows pass the gate, which holds them while the feed is paused; ResumeLiveFeed applies them.
+  liveGate_ = std::make_shared<LiveRowGate>(liveModel_, *services_.liveFeed);
+  auto handOver = [gate = liveGate_](live::LiveMatch&& match) { gate->HandOver(std::move(match)); };
+  // A thread the system refuses leaves the live list empty; the rest of the client goes on without it.
   services_.liveFeed->Start(
       [fetch, handOver](live::LiveFeedThread& thread) { live::RunFetchLoop(thread, fetch, handOver); });
 }

@@ -44,6 +44,7 @@ class LoginController;
 namespace qarnis::app {
 
 class BannerDisplay;
+class NativeCloseWatch;
 class BannerSource;
 class LiveRowGate;
 class ReplyHandOff;
@@ -100,6 +101,10 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void ShowAbout();
   void ShowIntroduction();
 
+ protected:
+  // Closing the main window ends the program, whatever other window is open.
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   void BuildMenu();
   void AddKeysAndHints();
@@ -118,6 +123,10 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   bool ConnectLink();
   void OnLinkEvent(const std::string& text);
   void StartLiveFeed();
+  // Pauses the live feed, releases a waiting reply, closes the link and stops the live thread; once only.
+  void ShutDown();
+  // ShutDown, then every other top-level window goes and every event loop, nested ones included, ends.
+  void EndProgram();
 
   WindowServices services_;
   settings::SettingsStore settings_;
@@ -128,6 +137,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   std::string connectedHost_;  // empty while not connected
   std::string lastLoginReply_;
   bool connecting_ = false;
+  bool shutDown_ = false;
 
   std::unique_ptr<ReplyHandOff> handOff_;
   std::unique_ptr<WindowReplies> replies_;
@@ -137,6 +147,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   notify::Announcer* announcer_ = nullptr;
   live::LiveListModel* liveModel_ = nullptr;
   std::shared_ptr<LiveRowGate> liveGate_;
+  std::unique_ptr<NativeCloseWatch> closeWatch_;
 
   // Header
   BannerSource* bannerSource_ = nullptr;

@@ -1,7 +1,10 @@
+#include <unistd.h>
+
 #include <QApplication>
 
 #include "app/AppIdentity.h"
 #include "app/MainWindow.h"
+#include "app/StartUpFolders.h"
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "ui/MessageService.h"
@@ -14,9 +17,10 @@ int main(int argc, char** argv) {
   qarnis::live::LiveFeedThread liveFeed;
   qarnis::ui::QtMessageService messages;
 
+  auto environment = qarnis::app::PrepareEnvironment(messages, ::geteuid());
+  if (!environment) return 1;
   qarnis::app::WindowServices services;
-  services.environment = qarnis::settings::ClientEnvironment::Defaults();
-  services.environment.ApplyHostOverrides();
+  services.environment = *environment;
   services.messages = &messages;
   services.liveFeed = &liveFeed;
   services.link = &link;

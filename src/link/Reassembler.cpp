@@ -176,17 +176,17 @@ void Reassembler::TakePiece(const SubPacketHeader& header, std::string_view piec
   lastNumber_ = header.number;
   lastIndex_ = header.index;
   collected_.append(piece);
-  if (collected_.size() < header.total) return;
   if (collected_.size() == header.total) {
     std::string packet = std::move(collected_);
     collected_.clear();
     collecting_ = false;
     OpenPacket(std::move(packet), out);
-  } else {
-    // More bytes than the header's total can never complete; start afresh rather than grow.
+  } else if (collected_.size() > kMaxPacketSize) {
+    // No header may state more than this, so the collection can never complete: drop it rather than grow.
     collected_.clear();
     collecting_ = false;
   }
+  // Otherwise keep collecting, also past this piece's total: a later piece may state a larger one.
 }
 
 void Reassembler::OpenPacket(std::string&& whole, std::vector<Item>& out) {

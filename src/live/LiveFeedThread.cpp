@@ -1,13 +1,21 @@
 #include "live/LiveFeedThread.h"
 
+#include <system_error>
+
 namespace qarnis::live {
 
 LiveFeedThread::~LiveFeedThread() { Stop(); }
 
-void LiveFeedThread::Start(Loop loop) {
-  if (thread_.joinable()) return;
+bool LiveFeedThread::Start(Loop loop) {
+  if (thread_.joinable()) return true;
   stop_ = false;
-  thread_ = std::thread([this, loop = std::move(loop)] { loop(*this); });
+  std::function<void()> body = [this, loop = std::move(loop)] { loop(*this); };
+  try {
+    thread_ = starter_ ? starter_(std::move(body)) : std::thread(std::move(body));
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
 }
 
 void LiveFeedThread::Pause() {

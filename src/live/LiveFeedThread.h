@@ -13,14 +13,17 @@ namespace qarnis::live {
 class LiveFeedThread {
  public:
   using Loop = std::function<void(LiveFeedThread&)>;
+  // Creates the thread; tests pass one that fails as the system does when it refuses a new thread.
+  using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
-  LiveFeedThread() = default;
+  explicit LiveFeedThread(ThreadStarter starter = {}) : starter_(std::move(starter)) {}
   ~LiveFeedThread();
   LiveFeedThread(const LiveFeedThread&) = delete;
   LiveFeedThread& operator=(const LiveFeedThread&) = delete;
 
-  // Creates the thread running `loop`; a second start while one runs is ignored.
-  void Start(Loop loop);
+  // Creates the thread running `loop`; a second start while one runs is ignored. False when the thread
+  // cannot be created: the live list then stays empty and the rest of the client goes on.
+  bool Start(Loop loop);
   // Sets the paused mark and returns at once, without waiting for a request in flight.
   void Pause();
   // Clears the mark; the loop goes on where it stopped. Resuming a running thread has no effect.
@@ -44,6 +47,7 @@ class LiveFeedThread {
   std::atomic<bool> stop_{false};
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  ThreadStarter starter_;
   std::thread thread_;
 };
 

@@ -1,6 +1,11 @@
 #include "settings/ClientEnvironment.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <vector>
 
 #include "settings/FileIo.h"
 #include "settings/SettingsStore.h"
@@ -12,11 +17,28 @@ constexpr const char* kSettingsName = "Winsetb.ini";
 constexpr const char* kHistoryName = "LTLiShiJiLu.txt";
 constexpr const char* kNoticesName = "LTLiShiGongGao.txt";
 
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != '\0') return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return "/tmp";  // no home at all: the folder checks still keep out another user's folder
+}
+
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
   const char* value = std::getenv(variable);
   if (value != nullptr && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::string(home != nullptr && home[0] != '\0' ? home : "/tmp") + "/" + fallbackUnderHome;
+  return HomeFolder() + "/" + fallbackUnderHome;
+}
+
+bool Refuse(const std::string& folder, unsigned owner, std::string* refused) {
+  if (CheckFolder(folder, owner) == FolderTrust::Usable) return false;
+  if (refused != nullptr) *refused = folder;
+  return true;
 }
 
 void SetBuiltInHosts(ClientEnvironment& env) {
@@ -27,15 +49,39 @@ void SetBuiltInHosts(ClientEnvironment& env) {
 
 }  // namespace
 
-ClientEnvironment ClientEnvironment::Defaults() {
+ClientFolders UserFolders() {
+  return {XdgFolder("XDG_CONFIG_HOME", ".config") + "/qarnis",
+          XdgFolder("XDG_DATA_HOME", ".local/share") + "/qarnis"};
+}
+
+FolderTrust CheckFolder(const std::string& path, unsigned owner) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return FolderTrust::Usable;
+  if (st.st_uid != owner) return FolderTrust::OwnedByAnother;
+  if ((st.st_mode & S_IWOTH) != 0) return FolderTrust::WritableByAll;
+  return FolderTrust::Usable;
+}
+
+std::optional<ClientEnvironment> ClientEnvironment::Defaults(unsigned owner, std::string* refused) {
+  return ForFolders(UserFolders(), owner, refused);
+}
+
+std::optional<ClientEnvironment> ClientEnvironment::ForFolders(const ClientFolders& folders, unsigned owner,
+                                                               std::string* refused) {
+  // Both are looked at before anything is created, and again once created (another user may be quicker).
+  for (int pass = 0; pass < 2; ++pass) {
+    if (Refuse(folders.config, owner, refused) || Refuse(folders.data, owner, refused)) return std::nullopt;
+    if (pass == 0) {
+      EnsureFolder(folders.config);
+      EnsureFolder(folders.data);
+    }
+  }
+  RemoveStrayTemporaries(folders.config, owner);
+  RemoveStrayTemporaries(folders.data, owner);
   ClientEnvironment env;
-  const std::string config = XdgFolder("XDG_CONFIG_HOME", ".config") + "/qarnis";
-  const std::string data = XdgFolder("XDG_DATA_HOME", ".local/share") + "/qarnis";
-  EnsureFolder(config);
-  EnsureFolder(data);
-  env.settingsFile = config + "/" + kSettingsName;
-  env.historyFile = data + "/" + kHistoryName;
-  env.noticesFile = data + "/" + kNoticesName;
+  env.settingsFile = folders.config + "/" + kSettingsName;
+  env.historyFile = folders.data + "/" + kHistoryName;
+  env.noticesFile = folders.data + "/" + kNoticesName;
   SetBuiltInHosts(env);
   return env;
 }

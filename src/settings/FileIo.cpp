@@ -1,5 +1,6 @@
 #include "settings/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qarnis::settings {
 
@@ -32,7 +34,7 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
 
 bool WriteWholeFileAtomically(const std::string& path, const std::string& content) {
   std::string slashFolder = path.substr(0, path.find_last_of('/') + 1);
-  std::string temp = slashFolder + ".qarnis-XXXXXX";
+  std::string temp = slashFolder + kTemporaryPrefix + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
@@ -60,6 +62,37 @@ bool EnsureFolder(const std::string& path) {
   std::size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
   if (slash != std::string::npos && slash > 0) EnsureFolder(path.substr(0, slash));
   return ::mkdir(path.c_str(), S_IRWXU) == 0 || errno == EEXIST;
+}
+
+namespace {
+
+bool IsTemporaryName(const char* name) {
+  const std::size_t prefix = std::strlen(kTemporaryPrefix);
+  if (std::strncmp(name, kTemporaryPrefix, prefix) != 0 || std::strlen(name) != prefix + 6) return false;
+  for (const char* c = name + prefix; *c != '\0'; ++c) {
+    const bool letterOrDigit =
+        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    if (!letterOrDigit) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RemoveStrayTemporaries(const std::string& folder, unsigned owner) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const int fd = ::dirfd(dir);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != owner) continue;
+    if (::unlinkat(fd, entry->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace qarnis::settings

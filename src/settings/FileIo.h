@@ -13,4 +13,10 @@ bool WriteWholeFileAtomically(const std::string& path, const std::string& conten
 // Creates the folder and its missing parents; new folders get owner-only permissions.
 bool EnsureFolder(const std::string& path);
 
+// The name of a rewrite's temporary file: this prefix and six letters or digits.
+inline constexpr const char* kTemporaryPrefix = ".qarnis-";
+// Removes the temporary files a crash during a rewrite left in `folder`: plain files of that name owned by
+// `owner`, nothing else. Returns how many went.
+int RemoveStrayTemporaries(const std::string& folder, unsigned owner);
+
 }  // namespace qarnis::settings

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "live/LiveFeedThread.h"
 
@@ -112,6 +114,28 @@ TEST(LiveFeedThread, StopInterruptsALongWait) {
   while (!waiting) std::this_thread::yield();
   thread.Stop();
   EXPECT_FALSE(waitResult);
+}
+
+TEST(LiveFeedThread, AThreadTheSystemRefusesLeavesItStoppedAndUsable) {
+  int attempts = 0;
+  LiveFeedThread thread([&attempts](std::function<void()> body) -> std::thread {
+    if (++attempts == 1)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(body));
+  });
+  CountingLoop loop;
+  EXPECT_FALSE(thread.Start([&](LiveFeedThread& t) { loop.Run(t); }));
+  EXPECT_FALSE(thread.Running());
+  // Pause, resume and stop on a thread that never ran return at once.
+  thread.Pause();
+  thread.Resume();
+  thread.Stop();
+  EXPECT_EQ(loop.Passes(), 0);
+  // A later start, once the system allows it, runs the loop.
+  EXPECT_TRUE(thread.Start([&](LiveFeedThread& t) { loop.Run(t); }));
+  EXPECT_TRUE(loop.WaitForPassesAbove(0, 10s));
+  thread.Stop();
+  EXPECT_FALSE(thread.Running());
 }
 
 }  // namespace

@@ -172,7 +172,32 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"PiecesBeyondTheTotalStartAfresh",
                    {Sub("0011", 3, 0, "<Msg0011>2</Msg0011>zz"), Whole("0012", "ok")},
                    {{Kind::Text, "ok"}},
-                   false}),
+                   false},
+        // The total of the latest piece decides, so a collection already past an older total goes on.
+        StreamCase{"LaterPieceWithALargerTotalCompletesThePacket",
+                   {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 26, 1, "0071>growth")},
+                   {{Kind::Text, "growth"}},
+                   false},
+        StreamCase{"LargerTotalInTheSameReadAsTheFirstPiece",
+                   {Sub("0071", 1, 0, "<Msg0071>6</Msg") + Sub("0071", 20, 1, "0071") +
+                    Sub("0071", 26, 2, ">growth")},
+                   {{Kind::Text, "growth"}},
+                   false},
+        StreamCase{
+            "LargerTotalWithASkippedIndexStartsAfresh",
+            {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 26, 2, "0071>growth"), Whole("0072", "ok")},
+            {{Kind::Text, "ok"}},
+            false},
+        StreamCase{
+            "LargerTotalUnderAnotherNumberStartsAfresh",
+            {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0073", 26, 1, "0071>growth"), Whole("0072", "ok")},
+            {{Kind::Text, "ok"}},
+            false},
+        StreamCase{
+            "PastTheTotalAndNoLargerOneFollowsNothingComes",
+            {Sub("0071", 10, 0, "<Msg0071>6</Msg"), Sub("0071", 10, 1, "0071>growth"), Whole("0072", "ok")},
+            {{Kind::Text, "ok"}},
+            false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reassembly, StalledCollectionIsDiscardedAfterMoreThan20EmptyWaits) {
@@ -206,6 +231,24 @@ TEST(Reassembly, HostileHeaderNeverMakesItHoldMoreThanWhatArrived) {
   EXPECT_TRUE(items.empty());
   EXPECT_EQ(r.CollectedBytes(), 50u * 8192u);
   EXPECT_LE(r.PendingBytes(), kHeaderSize + kMaxPieceSize);
+}
+
+TEST(Reassembly, CollectionPastTheLargestPossibleTotalIsDropped) {
+  Reassembler r;
+  std::vector<Reassembler::Item> items;
+  // The first piece already overshoots its own total; the rest state the largest total there may be and
+  // carry the collection past it, where no later piece can ever complete it.
+  r.Feed(Sub("0081", 50, 0, std::string(100, 'c')), items);
+  const std::string piece(kMaxPieceSize, 'c');
+  const std::uint32_t total = kMaxPacketSize;
+  std::uint32_t index = 1;
+  for (; index <= kMaxPacketSize / kMaxPieceSize; ++index) r.Feed(Sub("0081", total, index, piece), items);
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(r.CollectedBytes(), 0u);
+  // The stream goes on with the next packet.
+  r.Feed(FramePacket("0082", "next"), items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].bytes, "next");
 }
 
 TEST(Reassembly, BurstOf200TextsComesOutInOrder) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TempFolder.h"
 #include "settings/ClientEnvironment.h"
@@ -98,7 +99,9 @@ TEST(ClientEnvironment, DefaultsLiveInOwnerOnlyXdgFolders) {
   TempFolder folder;
   ::setenv("XDG_CONFIG_HOME", folder.File("cfg").c_str(), 1);
   ::setenv("XDG_DATA_HOME", folder.File("data").c_str(), 1);
-  ClientEnvironment env = ClientEnvironment::Defaults();
+  std::optional<ClientEnvironment> found = ClientEnvironment::Defaults(::geteuid());
+  ASSERT_TRUE(found);
+  const ClientEnvironment& env = *found;
   EXPECT_EQ(env.settingsFile, folder.File("cfg") + "/qarnis/Winsetb.ini");
   EXPECT_EQ(env.historyFile, folder.File("data") + "/qarnis/LTLiShiJiLu.txt");
   EXPECT_EQ(env.noticesFile, folder.File("data") + "/qarnis/LTLiShiGongGao.txt");
