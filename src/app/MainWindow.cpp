@@ -127,6 +127,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
 
   // Creation steps, in their order.
   ui::ApplySkin(this);
+  FitTabsToPages();
   move(0, 0);
   if (!settings_.FileExists()) {
     settings_.WriteKey("KQSYTS", settings::kOn);
@@ -295,6 +296,15 @@ void MainWindow::StartLiveFeed() {
   auto handOver = live::MakeLiveHandOver(liveModel_, *services_.liveFeed);
   services_.liveFeed->Start(
       [fetch, handOver](live::LiveFeedThread& thread) { live::RunFetchLoop(thread, fetch, handOver); });
+}
+
+void MainWindow::FitTabsToPages() {
+  // The controls keep their places on the pages, down to the notice line at the bottom; the tab control
+  // grows by what its tab row and frame take, which the window's 850 pixels leave room for.
+  const QSize page(1010, 700);
+  for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setMinimumSize(page);
+  tabs_->ensurePolished();
+  tabs_->resize(tabs_->size().expandedTo(tabs_->minimumSizeHint()));
 }
 
 void MainWindow::BuildMenu() {

@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void BuildHeader(QWidget* central);
   void BuildTipsPage(QWidget* page);
   void BuildLivePage(QWidget* page);
+  void FitTabsToPages();
   void CreateControllers();
   void ApplySettingsAtStart();
   void OnRememberAccountClicked(bool ticked);

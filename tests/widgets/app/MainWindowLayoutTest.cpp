@@ -1,5 +1,5 @@
-// The main window as the user sees it at the font actually used: every readable text fits its control
-// and the captions on group edges are not crossed by the border.
+// The main window as the user sees it at the font actually used: every readable text fits its control,
+// the captions on group edges are not crossed by the border, and the bottom of each page shows.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -234,6 +234,36 @@ TEST_F(MainWindowLayoutTest, EveryTextFitsItsControlBeforeAndAfterAFullHistory) 
   // When the texts are short again the row stands where the window first put it.
   EXPECT_EQ(Find<QLabel>("标签_赢半")->x(), 505);
   EXPECT_EQ(Find<QLabel>("标签_输半")->x(), 650);
+}
+
+TEST_F(MainWindowLayoutTest, PageBottomsShowInsideTheWindow) {
+  MainWindow& w = Open();
+  EXPECT_EQ(w.size(), QSize(1018, 850));
+  struct Case {
+    int page;
+    const char* control;
+    QRect place;
+  };
+  const std::vector<Case> cases = {
+      {0, "编辑框2", {2, 680, 1006, 19}},
+      {0, "分组框_全部比赛场次2", {1, 325, 1008, 355}},
+      {1, "分组框_全部比赛场次", {1, 22, 1008, 668}},
+      {0, "分组框1", {1, 21, 567, 102}},
+  };
+  const QRect client(w.centralWidget()->mapTo(&w, QPoint(0, 0)), w.centralWidget()->size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.control);
+    Tabs()->setCurrentIndex(c.page);
+    QWidget* page = Tabs()->widget(c.page);
+    auto* control = page->findChild<QWidget*>(QString::fromUtf8(c.control));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->geometry(), c.place) << "the control keeps its place on the page";
+    EXPECT_TRUE(page->rect().contains(control->geometry())) << "cut by the page";
+    const QRect inWindow(control->mapTo(&w, QPoint(0, 0)), control->size());
+    EXPECT_TRUE(client.contains(inWindow)) << "cut by the window";
+    EXPECT_GT(inWindow.top(), Tabs()->tabBar()->mapTo(&w, QPoint(0, Tabs()->tabBar()->height())).y())
+        << "under the tab row";
+  }
 }
 
 }  // namespace
