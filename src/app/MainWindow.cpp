@@ -417,15 +417,21 @@ void MainWindow::BuildLivePage(QWidget* page) {
   liveList_ = Place(new QTableView(group), "超级列表框1", 5, 15, 999, 651);
   bannerText_ = Place(new QLineEdit(group), "编辑框1", 447, 42, 80, 20);
   bannerText_->hide();
-  connect(bannerText_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    bannerSource_->WriteText(text);
-    bannerDisplay_->Show(bannerSource_->Image());
-  });
+  connect(bannerText_, &QLineEdit::textChanged, this, &MainWindow::RedrawBanner);
+}
+
+void MainWindow::RedrawBanner() {
+  bannerSource_->WriteText(bannerText_->text());
+  bannerDisplay_->Show(bannerSource_->Image());
 }
 
 void MainWindow::SetBannerText(const QString& text) {
   bannerSource_->Clear();
-  bannerText_->setText(text);
+  // The same text again changes nothing in the box, yet the cleared source must be written and shown anew.
+  if (bannerText_->text() == text)
+    RedrawBanner();
+  else
+    bannerText_->setText(text);
 }
 
 void MainWindow::ApplySettingsAtStart() {
