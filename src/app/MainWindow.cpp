@@ -57,7 +57,9 @@ W* Place(W* widget, const char* name, int x, int y, int width, int height) {
 
 // A label whose size follows its text, placed by its top-left corner.
 QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
   label->setObjectName(QString::fromUtf8(name));
   label->adjustSize();
   label->move(x, y);
