@@ -2,8 +2,6 @@
 
 #include <QPainter>
 
-#include "ui/Skin.h"
-
 namespace qarnis::app {
 
 constexpr int kSourceWidth = 144;
@@ -24,15 +22,25 @@ void BannerSource::Clear() {
   update();
 }
 
+QFont BannerSource::Font() {
+  QFont font;
+  // Latin letters from a face hinted for small sizes, so that the dot of the "i" keeps a row of its own;
+  // the CJK glyphs from the client's CJK face. 13 pixels is the largest size whose descenders (the tail of
+  // the "Q") still fall inside the 16 rows when the text starts at row 2.
+  font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPixelSize(13);
+  // Hard-edged glyphs: every pixel is either background or ink, so the dots read cleanly.
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
 void BannerSource::WriteText(const QString& text) {
   QPainter painter(&image_);
-  // Hard-edged glyphs: every pixel is either background or ink, so the dots read cleanly.
-  QFont font = ui::UiFont(12, true);
-  font.setStyleStrategy(QFont::NoAntialias);
+  const QFont font = Font();
   painter.setFont(font);
   painter.setPen(Qt::black);
-  const QFontMetrics metrics(font);
-  painter.drawText(QPoint(2, 2 + metrics.ascent()), text);
+  painter.drawText(QPoint(2, 2 + QFontMetrics(font).ascent()), text);
   update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dot-matrix banner of the header: a text written on a small grey source canvas, every source pixel shown
 // as a 4 x 4 dot on a 5-pixel pitch, dark red where the source is background and yellow where the text is.
+#include <QFont>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +20,8 @@ class BannerSource : public QWidget {
   void Clear();
   // Writes the text at (2, 2) over what the canvas already holds.
   void WriteText(const QString& text);
+  // The canvas font: every glyph of the banner text stays a readable shape in 16 rows of dots.
+  static QFont Font();
   const QImage& Image() const { return image_; }
 
  protected:

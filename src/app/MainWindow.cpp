@@ -68,10 +68,19 @@ W* Place(W* widget, const char* name, int x, int y, int width, int height) {
 
 // A label whose size follows its text, placed by its top-left corner.
 QLabel* PlaceLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
   label->setObjectName(QString::fromUtf8(name));
   label->adjustSize();
   label->move(x, y);
+  return label;
+}
+
+// A label on a group box's top edge: its own background hides the border behind its text, as a title does.
+QLabel* PlaceCaption(QWidget* parent, const char* name, const QString& text, int x, int y) {
+  QLabel* label = PlaceLabel(parent, name, text, x, y);
+  label->setAutoFillBackground(true);
   return label;
 }
 
@@ -131,6 +140,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
 
   // Creation steps, in their order.
   ui::ApplySkin(this);
+  FitTabsToPages();
   move(0, 0);
   FitToScreen();
   if (!settings_.FileExists()) {
@@ -339,6 +349,15 @@ void MainWindow::StartLiveFeed() {
       [fetch, handOver](live::LiveFeedThread& thread) { live::RunFetchLoop(thread, fetch, handOver); });
 }
 
+void MainWindow::FitTabsToPages() {
+  // The controls keep their places on the pages, down to the notice line at the bottom; the tab control
+  // grows by what its tab row and frame take, which the window's 850 pixels leave room for.
+  const QSize page(1010, 700);
+  for (int i = 0; i < tabs_->count(); ++i) tabs_->widget(i)->setMinimumSize(page);
+  tabs_->ensurePolished();
+  tabs_->resize(tabs_->size().expandedTo(tabs_->minimumSizeHint()));
+}
+
 void MainWindow::BuildMenu() {
   // Each entry acts when clicked, straight from the menu bar.
   QAction* about = menuBar()->addAction(QStringLiteral("关于我们"));
@@ -469,6 +488,8 @@ void MainWindow::BuildTipsPage(QWidget* page) {
   connectButton_->setEnabled(false);
   serverChoice_ = Place(new QComboBox(settingsGroup), "组合框_服务器选择", 7, 20, 71, 20);
   serverChoice_->addItems({QStringLiteral("服务器①"), QStringLiteral("服务器②"), QStringLiteral("服务器③")});
+  // The box is narrow: a smaller left inset leaves the whole entry clear of the arrow.
+  serverChoice_->setStyleSheet(QStringLiteral("QComboBox { padding: 0px 0px 0px 2px; }"));
   popupSwitch_ =
       Place(new QCheckBox(QStringLiteral("右下角弹窗"), settingsGroup), "选择框_右下角弹窗", 19, 53, 80, 13);
   soundSwitch_ = Place(new QCheckBox(QStringLiteral("开启声音提醒"), settingsGroup), "选择框_开启声音提示",
@@ -508,27 +529,26 @@ void MainWindow::BuildTipsPage(QWidget* page) {
   for (QLabel* l : {weibo, blog}) l->setOpenExternalLinks(true);
 
   auto* latestGroup = PlaceGroup(page, "分组框2", QString(), 1, 125, 1008, 196);
-  PlaceLabel(page, "标签5", QStringLiteral("最新推介"), 480, 125);
+  PlaceCaption(page, "标签5", QStringLiteral("最新推介"), 480, 125);
   recommendationsList_ = Place(new QTreeWidget(latestGroup), "超级列表框3", 3, 14, 1002, 178);
 
   auto* historyGroup = PlaceGroup(page, "分组框_全部比赛场次2", QString(), 1, 325, 1008, 355);
   historyGrid_ = Place(new QTableView(historyGroup), "高级表格_球赛历史", 5, 15, 999, 336);
 
   // The statistics share the caption line of the history group; 标签7 and 标签_赢 take the same place.
-  statRecent_ = PlaceLabel(page, "标签7", QStringLiteral("最近50场历史记录"), 454, 325);
-  statTotal_ = PlaceLabel(page, "标签6", QString(), 347, 325);
-  statWin_ = PlaceLabel(page, "标签_赢", QString(), 455, 325);
-  statHalfWin_ = PlaceLabel(page, "标签_赢半", QString(), 505, 325);
-  statPush_ = PlaceLabel(page, "标签_走", QString(), 560, 325);
-  statLoss_ = PlaceLabel(page, "标签_输", QString(), 605, 325);
-  statHalfLoss_ = PlaceLabel(page, "标签_输半", QString(), 650, 325);
-  statRateCaption_ = PlaceLabel(page, "标签_命中率", QStringLiteral("命中率："), 695, 325);
-  statRate_ = PlaceLabel(page, "标签_命中率的率", QString(), 739, 325);
-  for (QLabel* l : {statTotal_, statWin_, statHalfWin_, statPush_, statLoss_, statHalfLoss_, statRateCaption_,
-                    statRate_}) {
-    l->setMinimumWidth(40);
+  statRecent_ = PlaceCaption(page, "标签7", QStringLiteral("最近50场历史记录"), 454, 325);
+  statTotal_ = PlaceCaption(page, "标签6", QString(), 347, 325);
+  statWin_ = PlaceCaption(page, "标签_赢", QString(), 455, 325);
+  statHalfWin_ = PlaceCaption(page, "标签_赢半", QString(), 505, 325);
+  statPush_ = PlaceCaption(page, "标签_走", QString(), 560, 325);
+  statLoss_ = PlaceCaption(page, "标签_输", QString(), 605, 325);
+  statHalfLoss_ = PlaceCaption(page, "标签_输半", QString(), 650, 325);
+  statRateCaption_ = PlaceCaption(page, "标签_命中率", QStringLiteral("命中率："), 695, 325);
+  statRate_ = PlaceCaption(page, "标签_命中率的率", QString(), 739, 325);
+  // Hidden until the full history fills them; the tips controller sizes them to their texts then.
+  for (QLabel* l :
+       {statTotal_, statWin_, statHalfWin_, statPush_, statLoss_, statHalfLoss_, statRateCaption_, statRate_})
     l->hide();
-  }
 
   auto* legal = Place(new QLineEdit(page), "编辑框2", 2, 680, 1006, 19);
   legal->setText(QStringLiteral(
@@ -538,19 +558,25 @@ void MainWindow::BuildTipsPage(QWidget* page) {
 
 void MainWindow::BuildLivePage(QWidget* page) {
   auto* group = PlaceGroup(page, "分组框_全部比赛场次", QStringLiteral("全部比赛场次"), 1, 22, 1008, 668);
-  PlaceLabel(page, "标签4", QStringLiteral("全部比赛场次"), 470, 22);
+  PlaceCaption(page, "标签4", QStringLiteral("全部比赛场次"), 470, 22);
   liveList_ = Place(new QTableView(group), "超级列表框1", 5, 15, 999, 651);
   bannerText_ = Place(new QLineEdit(group), "编辑框1", 447, 42, 80, 20);
   bannerText_->hide();
-  connect(bannerText_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    bannerSource_->WriteText(text);
-    bannerDisplay_->Show(bannerSource_->Image());
-  });
+  connect(bannerText_, &QLineEdit::textChanged, this, &MainWindow::RedrawBanner);
+}
+
+void MainWindow::RedrawBanner() {
+  bannerSource_->WriteText(bannerText_->text());
+  bannerDisplay_->Show(bannerSource_->Image());
 }
 
 void MainWindow::SetBannerText(const QString& text) {
   bannerSource_->Clear();
-  bannerText_->setText(text);
+  // The same text again changes nothing in the box, yet the cleared source must be written and shown anew.
+  if (bannerText_->text() == text)
+    RedrawBanner();
+  else
+    bannerText_->setText(text);
 }
 
 void MainWindow::ApplySettingsAtStart() {

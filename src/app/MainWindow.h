@@ -91,7 +91,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   settings::SettingsStore& Settings() { return settings_; }
   const settings::ClientEnvironment& Environment() const { return services_.environment; }
 
-  // Redraws the banner from the text of 编辑框1; the login sets a new text after clearing the source.
+  // Clears the banner source and redraws the banner with `text`, also when 编辑框1 already holds it.
   void SetBannerText(const QString& text);
   BannerDisplay* Banner() const { return bannerDisplay_; }
 
@@ -116,6 +116,8 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void BuildHeader(QWidget* central);
   void BuildTipsPage(QWidget* page);
   void BuildLivePage(QWidget* page);
+  void FitTabsToPages();
+  void RedrawBanner();
   void CreateControllers();
   void ApplySettingsAtStart();
   void OnRememberAccountClicked(bool ticked);

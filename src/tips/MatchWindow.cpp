@@ -14,7 +14,10 @@ namespace {
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, QRect geometry, const QString& text = QString(),
                   Qt::Alignment alignment = Qt::AlignCenter) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new QLabel(parent);
+  // Teams, time and odds come from the server: shown as they are, never as mark-up.
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
   label->setObjectName(name);
   label->setGeometry(geometry);
   label->setAlignment(alignment);

@@ -15,7 +15,9 @@ NoticeDetailWindow::NoticeDetailWindow(const SelectedNotice& notice, QWidget* pa
   auto* caption = new QLabel(QStringLiteral("公告发布的时间："), this);
   caption->setObjectName(QStringLiteral("标签1"));
   caption->setGeometry(1, 8, 95, 13);
-  auto* time = new QLabel(notice.time, this);
+  auto* time = new QLabel(this);
+  time->setTextFormat(Qt::PlainText);  // the server's text as it is, never mark-up
+  time->setText(notice.time);
   time->setObjectName(QStringLiteral("标签2"));
   time->setGeometry(95, 8, 219, 13);
   auto* content = new QPlainTextEdit(this);

@@ -6,7 +6,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
+#include <climits>
 
 #include "text/GbkText.h"
 #include "tips/RecordFile.h"
@@ -17,6 +19,11 @@
 namespace qarnis::tips {
 
 namespace {
+
+// Left to right as they stand on the caption line of the history group.
+std::array<QLabel*, 8> StatisticsRow(const TipsWidgets& w) {
+  return {w.total, w.win, w.halfWin, w.push, w.loss, w.halfLoss, w.rateCaption, w.rate};
+}
 
 constexpr int kLayoutColumns = 15;  // columns 0 to 14; the reasons column keeps the grid's defaults
 constexpr int kGridFontPixels = 18;
@@ -68,6 +75,8 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
     if (label != nullptr) label->hide();
   }
   if (w_.rateCaption != nullptr) w_.rateCaption->setText(QStringLiteral("命中率："));
+  const std::array<QLabel*, kStatisticsLabels> row = StatisticsRow(w_);
+  for (std::size_t i = 0; i < row.size(); ++i) statisticsX_[i] = row[i] != nullptr ? row[i]->x() : 0;
 
   connect(w_.recommendations, &QTreeWidget::itemDoubleClicked, this,
           [this] { OpenMatchFromRecommendations(); });
@@ -233,7 +242,22 @@ void TipsController::FillFullHistory() {
   w_.halfLoss->setText(Counted("输半:", counts.halfLoss));
   w_.rate->setText(QString::fromStdString(HitRateText(counts)));
   w_.total->setText(QStringLiteral("总场次 ") + QString::number(n) + QStringLiteral("场："));
+  FitStatisticsRow();
   Resume();
+}
+
+void TipsController::FitStatisticsRow() {
+  constexpr int kGap = 4;
+  const std::array<QLabel*, kStatisticsLabels> row = StatisticsRow(w_);
+  int firstFree = INT_MIN;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    QLabel* label = row[i];
+    if (label == nullptr) continue;
+    label->adjustSize();
+    const int x = std::max(statisticsX_[i], firstFree);
+    label->move(x, label->y());
+    firstFree = x + label->width() + kGap;
+  }
 }
 
 // --- notices ---------------------------------------------------------------------------------------------

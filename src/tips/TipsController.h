@@ -4,6 +4,7 @@
 // runs on the window thread; every path that pauses the live feed resumes it before it returns.
 #include <QObject>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,6 +100,9 @@ class TipsController : public QObject {
   void AppendNoticeRows();
   // Waits in steps, handling window events; false when the controller was destroyed meanwhile.
   bool Settle();
+  // Sizes the statistics labels to their new texts, left to right, each moved right only as far as the
+  // one before it reaches.
+  void FitStatisticsRow();
 
   TipsWidgets w_;
   TipsHooks hooks_;
@@ -107,6 +111,8 @@ class TipsController : public QObject {
   SelectedMatch selectedMatch_;
   SelectedNotice selectedNotice_;
   std::shared_ptr<bool> alive_;
+  static constexpr std::size_t kStatisticsLabels = 8;
+  std::array<int, kStatisticsLabels> statisticsX_{};  // where the window placed each statistics label
 };
 
 }  // namespace qarnis::tips

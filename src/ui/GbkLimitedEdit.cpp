@@ -1,5 +1,6 @@
 #include "ui/GbkLimitedEdit.h"
 
+#include <QProxyStyle>
 #include <QValidator>
 #include <algorithm>
 
@@ -93,9 +94,28 @@ GbkLimitedEdit::GbkLimitedEdit(QWidget* parent) : QLineEdit(parent) {
 
 void GbkLimitedEdit::SetByteLimit(int bytes) { byteLimit_ = std::max(bytes, 0); }
 
+namespace {
+
+// The mask character is a style hint; the style sheet property for it is lost when the window opens over
+// the skinned main window, so the edit gets a style of its own that answers "*".
+class StarMaskStyle final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+}  // namespace
+
 void GbkLimitedEdit::SetPasswordMask(bool masked) {
+  if (masked && maskStyle_ == nullptr) {
+    maskStyle_ = new StarMaskStyle;
+    maskStyle_->setParent(this);
+    setStyle(maskStyle_);
+  }
   setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
-  setStyleSheet(masked ? QStringLiteral("lineedit-password-character: 42;") : QString());
 }
 
 void GbkLimitedEdit::SetDigitsAndMinusOnly(bool on) { digitsOnly_ = on; }

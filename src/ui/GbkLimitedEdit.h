@@ -33,6 +33,7 @@ class GbkLimitedEdit : public QLineEdit {
   int byteLimit_ = 0;
   bool digitsOnly_ = false;
   QString lastAccepted_;
+  QStyle* maskStyle_ = nullptr;  // owned as a child
 };
 
 }  // namespace qarnis::ui

@@ -10,6 +10,7 @@ namespace {
 
 void RunBox(QWidget* parent, const QString& text, bool toFront) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
   ApplySkin(&box);
   if (toFront) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "RecordingSoundPlayer.h"
 #include "TempFolder.h"
 #include "ToolProcess.h"
+#include "account/LoginController.h"
 #include "app/HeaderBanner.h"
 #include "app/MainWindow.h"
 #include "link/ServerLink.h"
@@ -103,7 +105,7 @@ TEST_F(MainWindowTest, ControlsStandAsDescribed) {
       {"画板2", "qarnis::app::BannerSource", noText, {126, 68, 144, 16}, true, true},
       {"图片框2", "QLabel", noText, {291, 0, 718, 88}, true, true},
       {"画板1", "qarnis::app::BannerDisplay", noText, {296, 4, 710, 80}, true, true},
-      {"选择夹1", "QTabWidget", noText, {1, 96, 1010, 704}, true, true},
+      {"选择夹1", "QTabWidget", noText, {1, 96, 0, 0}, true, true},  // grows by its tab row
       {"分组框1", "QGroupBox", QStringLiteral("公告"), {1, 21, 567, 102}, true, true},
       {"超级列表框4", "QTreeWidget", noText, {3, 15, 561, 83}, true, true},
       {"分组框_相关设置", "QGroupBox", QStringLiteral("相关设置"), {570, 21, 130, 102}, true, true},
@@ -287,6 +289,55 @@ TEST_F(MainWindowTest, BannerIsBlackUntilATextIsSet) {
   for (int y = 0; y < dots.height(); y += 7)
     for (int x = 0; x < dots.width(); x += 7) ASSERT_EQ(dots.pixel(x, y) & 0xFFFFFF, 0u);
   EXPECT_EQ(w.Banner()->DotsPainted(), 0);
+}
+
+// Lit source pixels, and whether every dot of the display shows its source pixel.
+struct BannerState {
+  int lit = 0;
+  bool dotsMatchSource = true;
+};
+
+BannerState ReadBanner(const BannerSource& source, const BannerDisplay& display) {
+  BannerState state;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 144; ++x) {
+      const bool background = (source.Image().pixel(x, y) & 0xFFFFFF) == (kBannerBackground & 0xFFFFFF);
+      state.lit += background ? 0 : 1;
+      const QRgb expected = background ? kDotDark : kDotLit;
+      if ((display.Image().pixel(5 * x + 1, 5 * y + 1) & 0xFFFFFF) != (expected & 0xFFFFFF))
+        state.dotsMatchSource = false;
+    }
+  }
+  return state;
+}
+
+TEST_F(MainWindowTest, EveryAcceptedLoginRedrawsTheBanner) {
+  MainWindow& w = Open();
+  w.show();
+  auto* account = Find<QLineEdit>("编辑框_账号");
+  auto* password = Find<QLineEdit>("编辑框_密码");
+  auto* login = Find<QPushButton>("按钮_登录");
+  account->setText(QStringLiteral("demo"));
+  password->setText(QStringLiteral("demo123"));
+  const std::string accepted = ui::FromQ(
+      QStringLiteral("QARNDengLuOKHuiYuan，，，，，1.005，，，，，http://127.0.0.1/qarnis/download"));
+  QSignalSpy filled(w.Banner(), &BannerDisplay::Filled);
+  for (int logins = 1; logins <= 3; ++logins) {
+    SCOPED_TRACE(logins);
+    w.Login().HandleLoginResult(accepted);
+    ASSERT_FALSE(account->isEnabled()) << "the login was accepted";
+    EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), QStringLiteral("欢迎登录Qarnis"));
+    for (int i = 0; i < 500 && filled.count() < logins; ++i) QTest::qWait(10);
+    ASSERT_EQ(filled.count(), logins) << "the display was not filled again";
+    EXPECT_EQ(w.Banner()->DotsPainted(), 2304);
+    const BannerState state = ReadBanner(*Find<BannerSource>("画板2"), *w.Banner());
+    EXPECT_GT(state.lit, 20) << "the source holds the text";
+    EXPECT_TRUE(state.dotsMatchSource);
+    // As after a lost link and a reconnect: the boxes and the login button are usable again.
+    account->setEnabled(true);
+    password->setEnabled(true);
+    login->setEnabled(true);
+  }
 }
 
 TEST_F(MainWindowTest, BannerShowsEverySourcePixelAsAColouredDot) {

@@ -195,6 +195,102 @@ TEST_F(DetailWindowTest, NoticeRowOpensTheNoticeDetailWindow) {
   EXPECT_TRUE(seen->reasonsReadOnly);
 }
 
+// What a label in an open window shows of a server text.
+struct Shown {
+  QString text;
+  bool plain = false;  // laid out as the literal characters
+  int redPixels = 0;   // of the picture a mark-up image would load, in the whole window
+};
+
+// Reads the labels `names` of `window` and counts pure red pixels in its picture.
+std::map<QString, Shown> ReadShown(QWidget* window, const std::vector<QString>& names) {
+  std::map<QString, Shown> shown;
+  const QImage picture = window->grab().toImage();
+  int red = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) red += (picture.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+  for (const QString& name : names) {
+    auto* label = window->findChild<QLabel*>(name);
+    if (label == nullptr) continue;
+    // Laid out literally, the label needs the width of every character of the text, tags included.
+    const bool literal = label->textFormat() == Qt::PlainText ||
+                         (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+    shown[name] = {
+        label->text(),
+        literal && label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()), red};
+  }
+  return shown;
+}
+
+TEST_F(DetailWindowTest, ServerTextsShowLiterallyInTheDetailWindows) {
+  // A red picture in a local file, which an <img> tag read as mark-up would load and show.
+  const std::string picturePath = folder_.File("local.png");
+  QImage red(40, 40, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(QString::fromStdString(picturePath)));
+  const std::vector<std::string> markups = {
+      "<h1>大标题</h1>",
+      "<a href=\"http://127.0.0.1/x\">链接</a>",
+      "<img src=\"" + picturePath + "\">",
+      "<b>粗</b>&amp;<i>x</i>",
+  };
+  for (const std::string& m : markups) {
+    SCOPED_TRACE(m);
+    // Every field the match window shows carries the mark-up, each with a mark of its own.
+    auto f = [&](int n) { return m + std::to_string(n); };
+    controller_->DataPush(G("英超，" + f(1) + "，" + f(2) + "，-，" + f(3) + "，" + f(4) + "|" + f(5) + "|" +
+                            f(6) + "，" + f(7) + "|" + f(8) + "|" + f(9) +
+                            "，亚，欧，18:00，12，21，未开，") +
+                          "\\\\Qarnis//" + G("理由"));
+    std::map<QString, Shown> shown;
+    const std::vector<std::pair<QString, int>> fields = {
+        {QStringLiteral("标签_比赛时间"), 1}, {QStringLiteral("标签_球队1"), 2},
+        {QStringLiteral("标签_球队2"), 3},    {QStringLiteral("透明标签1"), 4},
+        {QStringLiteral("透明标签2"), 5},     {QStringLiteral("透明标签3"), 6},
+        {QStringLiteral("透明标签4"), 7},     {QStringLiteral("透明标签5"), 8},
+        {QStringLiteral("透明标签6"), 9},
+    };
+    std::vector<QString> names;
+    for (const auto& field : fields) names.push_back(field.first);
+    {
+      ModalDriver driver(
+          [&](QWidget* w) {
+            shown = ReadShown(w, names);
+            static_cast<QDialog*>(w)->accept();
+          },
+          2000);
+      widgets_.recommendations->setCurrentItem(widgets_.recommendations->topLevelItem(0));
+      controller_->OpenMatchFromRecommendations();
+    }
+    ASSERT_EQ(shown.size(), fields.size());
+    for (const auto& [name, n] : fields) {
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_EQ(shown[name].text, QString::fromStdString(f(n)));
+      EXPECT_TRUE(shown[name].plain);
+      EXPECT_EQ(shown[name].redPixels, 0) << "a local picture was loaded";
+    }
+
+    controller_->NoticePush(G(f(10) + "|||||滚动|||||" + f(11)));
+    QTreeWidget* notices = widgets_.notices;
+    std::map<QString, Shown> notice;
+    {
+      ModalDriver driver(
+          [&](QWidget* w) {
+            notice = ReadShown(w, {QStringLiteral("标签2")});
+            static_cast<QDialog*>(w)->accept();
+          },
+          2000);
+      notices->setCurrentItem(notices->topLevelItem(0));
+      controller_->OpenNoticeDetail();
+    }
+    ASSERT_EQ(notice.count(QStringLiteral("标签2")), 1u);
+    EXPECT_EQ(notice[QStringLiteral("标签2")].text, QString::fromStdString(f(11)));
+    EXPECT_TRUE(notice[QStringLiteral("标签2")].plain);
+    EXPECT_EQ(notice[QStringLiteral("标签2")].redPixels, 0);
+    EXPECT_EQ(notices->topLevelItem(0)->text(0), QString::fromStdString(f(10)));
+  }
+}
+
 TEST(MatchWindowLayout, ControlsHaveTheirPlacesAndResultIsEmptiedAtDestruction) {
   SelectedMatch selected;
   selected.reasons = QStringLiteral("理由");
