@@ -45,7 +45,9 @@ const char* StateCode(Phase phase) {
 
 FeedGenerator::FeedGenerator(FeedNames names, int matchCount, long long startSeconds, std::uint32_t seed,
                              double timeScale)
-    : schedule_(std::move(names), seed, timeScale), matchCount_(std::max(0, matchCount)), start_(startSeconds) {}
+    : schedule_(std::move(names), seed, timeScale),
+      matchCount_(std::max(0, matchCount)),
+      start_(startSeconds) {}
 
 long long FeedGenerator::FirstSlot(long long nowSeconds) const {
   const double moved = std::floor(static_cast<double>(nowSeconds - start_) / schedule_.SlotSeconds());
@@ -53,7 +55,8 @@ long long FeedGenerator::FirstSlot(long long nowSeconds) const {
 }
 
 ScheduledMatch FeedGenerator::Listed(long long firstSlot, int index) const {
-  return schedule_.Match(firstSlot + index / DemoSchedule::kMatchesPerSlot, index % DemoSchedule::kMatchesPerSlot);
+  return schedule_.Match(firstSlot + index / DemoSchedule::kMatchesPerSlot,
+                         index % DemoSchedule::kMatchesPerSlot);
 }
 
 std::string FeedGenerator::MatchId(int index) const { return Listed(FirstSlot(start_), index).id; }
@@ -109,48 +112,47 @@ std::string FeedGenerator::MatchBody(long long nowSeconds) const {
     const bool started = s.phase != Phase::NotStarted;
     std::string home = m.home;
     if (schedule_.Hash(u, 23) % 10 == 0) home += neutral;
-    const std::string fields[] = {
-        m.id,
-        kColours[schedule_.Hash(u, 24) % std::size(kColours)],
-        m.league,
-        m.league,
-        "LEAGUE",
-        home,
-        m.home,
-        "Home",
-        m.away,
-        m.away,
-        "Away",
-        LocalClock(m.kickOff),
-        "2015,3,29,00,07,35",
-        StateCode(s.phase),
-        started ? std::to_string(s.home) : "",
-        started ? std::to_string(s.away) : "",
-        started ? std::to_string(s.halfHome) : "",
-        started ? std::to_string(s.halfAway) : "",
-        "0",
-        "0",
-        std::to_string(schedule_.Hash(u, 25) % 3),
-        std::to_string(schedule_.Hash(u, 26) % 3),
-        std::to_string(schedule_.Hash(u, 27) % 20 + 1),
-        std::to_string(schedule_.Hash(u, 28) % 20 + 1),
-        "0",
-        "0",
-        "",
-        "",
-        "True",
-        QuarterLine(m.lineQuarters),
-        "",
-        "/cn/league.aspx?sclassid=" + std::to_string(schedule_.Hash(u, 20) % 500),
-        "",
-        "",
-        "",
-        "",
-        LocalMonthDayTime(m.kickOff).substr(0, 5),
-        std::to_string(schedule_.Hash(u, 29) % 30000),
-        std::to_string(schedule_.Hash(u, 30) % 30000),
-        "",
-        "2015"};
+    const std::string fields[] = {m.id,
+                                  kColours[schedule_.Hash(u, 24) % std::size(kColours)],
+                                  m.league,
+                                  m.league,
+                                  "LEAGUE",
+                                  home,
+                                  m.home,
+                                  "Home",
+                                  m.away,
+                                  m.away,
+                                  "Away",
+                                  LocalClock(m.kickOff),
+                                  "2015,3,29,00,07,35",
+                                  StateCode(s.phase),
+                                  started ? std::to_string(s.home) : "",
+                                  started ? std::to_string(s.away) : "",
+                                  started ? std::to_string(s.halfHome) : "",
+                                  started ? std::to_string(s.halfAway) : "",
+                                  "0",
+                                  "0",
+                                  std::to_string(schedule_.Hash(u, 25) % 3),
+                                  std::to_string(schedule_.Hash(u, 26) % 3),
+                                  std::to_string(schedule_.Hash(u, 27) % 20 + 1),
+                                  std::to_string(schedule_.Hash(u, 28) % 20 + 1),
+                                  "0",
+                                  "0",
+                                  "",
+                                  "",
+                                  "True",
+                                  QuarterLine(m.lineQuarters),
+                                  "",
+                                  "/cn/league.aspx?sclassid=" + std::to_string(schedule_.Hash(u, 20) % 500),
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  LocalMonthDayTime(m.kickOff).substr(0, 5),
+                                  std::to_string(schedule_.Hash(u, 29) % 30000),
+                                  std::to_string(schedule_.Hash(u, 30) % 30000),
+                                  "",
+                                  "2015"};
     body += "A[" + std::to_string(i + 1) + "]=\"";
     for (std::size_t f = 0; f < std::size(fields); ++f) {
       if (f != 0) body += '^';

@@ -104,7 +104,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -89,7 +89,9 @@ std::uint32_t DemoSchedule::Hash(std::uint32_t a, std::uint32_t b, std::uint32_t
 
 namespace {
 std::uint32_t Low(long long v) { return static_cast<std::uint32_t>(static_cast<unsigned long long>(v)); }
-std::uint32_t High(long long v) { return static_cast<std::uint32_t>(static_cast<unsigned long long>(v) >> 32); }
+std::uint32_t High(long long v) {
+  return static_cast<std::uint32_t>(static_cast<unsigned long long>(v) >> 32);
+}
 double Price(double base, std::uint32_t h) { return std::round((base + (h % 9) / 100.0) * 100) / 100; }
 }  // namespace
 
@@ -120,7 +122,8 @@ ScheduledMatch DemoSchedule::Match(long long slot, int index) const {
   const std::size_t away = (home + 1 + Hash(lo, hi, i, 22) % (teams - 1)) % teams;
   m.home = names_.teams[home];
   m.away = names_.teams[away];
-  m.kickOff = static_cast<long long>(std::floor(slot * slotSeconds_ + index * slotSeconds_ / kMatchesPerSlot));
+  m.kickOff =
+      static_cast<long long>(std::floor(slot * slotSeconds_ + index * slotSeconds_ / kMatchesPerSlot));
   m.lineQuarters = static_cast<int>(Hash(lo, hi, i, 23) % 13) - 4;  // -1 to +2 goals
   m.overUnderQuarters = 8 + static_cast<int>(Hash(lo, hi, i, 24) % 5);
   m.recommended = PickIndex(slot) == index;

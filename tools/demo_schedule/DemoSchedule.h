@@ -1,12 +1,12 @@
 #pragma once
-// The demo's matches as a pure function of (seed, time scale, clock): which matches exist, when they kick off,
-// how their score runs, which of them the tips service recommends and how each tip settles. The demo tips
-// server and the demo live-score server each build one and agree without talking to each other.
+// The demo's matches as a pure function of (seed, time scale, clock): which matches exist, when they kick
+// off, how their score runs, which of them the tips service recommends and how each tip settles. The demo
+// tips server and the demo live-score server each build one and agree without talking to each other.
 //
 // Time is cut into slots of 3600 / timeScale seconds. Each slot holds kMatchesPerSlot kick-offs, spread
 // evenly over the slot; about every second slot one of them is the service's pick, recommended from
-// kHorizonSlots slots before its kick-off until it finishes. A match runs 110 match-clock minutes: 45 of play,
-// 15 of half time, 50 of play with stoppage time; the time scale speeds that clock up.
+// kHorizonSlots slots before its kick-off until it finishes. A match runs 110 match-clock minutes: 45 of
+// play, 15 of half time, 50 of play with stoppage time; the time scale speeds that clock up.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,16 +28,16 @@ enum class Phase { NotStarted, FirstHalf, HalfTime, SecondHalf, Finished };
 
 struct ScheduledMatch {
   long long slot = 0;
-  int index = 0;                    // place within the slot
-  std::string id;                   // the live feed's match id
-  std::string league, home, away;   // GBK
-  long long kickOff = 0;            // Unix seconds
-  int lineQuarters = 0;             // Asian line in quarter goals given by the home side (negative: receives)
-  int overUnderQuarters = 0;        // total-goals line in quarter goals
+  int index = 0;                   // place within the slot
+  std::string id;                  // the live feed's match id
+  std::string league, home, away;  // GBK
+  long long kickOff = 0;           // Unix seconds
+  int lineQuarters = 0;            // Asian line in quarter goals given by the home side (negative: receives)
+  int overUnderQuarters = 0;       // total-goals line in quarter goals
   bool recommended = false;
-  bool pickHome = true;             // the side the tip backs on the Asian line
-  double homeWater = 0, awayWater = 0;              // Asian prices at the pick
-  double homeWin = 0, draw = 0, awayWin = 0;        // European prices at the pick
+  bool pickHome = true;                       // the side the tip backs on the Asian line
+  double homeWater = 0, awayWater = 0;        // Asian prices at the pick
+  double homeWin = 0, draw = 0, awayWin = 0;  // European prices at the pick
 };
 
 struct MatchState {

@@ -40,10 +40,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 // {T}: the backed team, {O}: the other one.
 constexpr std::array<const char*, 5> kReasons = {
-    "{T}近期状态出色，{O}客场防守乏力，看好{T}赢盘。",
-    "{T}阵容齐整，{O}核心球员伤缺，盘口有利于{T}。",
-    "两队实力接近，{T}战意更强，谨慎看好{T}。",
-    "{O}连续作战体能下滑，{T}以逸待劳，看好{T}。",
+    "{T}近期状态出色，{O}客场防守乏力，看好{T}赢盘。", "{T}阵容齐整，{O}核心球员伤缺，盘口有利于{T}。",
+    "两队实力接近，{T}战意更强，谨慎看好{T}。",        "{O}连续作战体能下滑，{T}以逸待劳，看好{T}。",
     "{T}近五场对{O}保持不败，本场继续看好{T}。",
 };
 
@@ -92,7 +90,8 @@ TipsData::TipsData(const DemoSchedule& schedule, double noticeSeconds)
 
 Settlement TipsData::Result(const ScheduledMatch& m) const {
   const MatchState s = schedule_.StateAt(m, schedule_.FinishTime(m));
-  return m.pickHome ? SettleAsian(s.home, s.away, m.lineQuarters) : SettleAsian(s.away, s.home, -m.lineQuarters);
+  return m.pickHome ? SettleAsian(s.home, s.away, m.lineQuarters)
+                    : SettleAsian(s.away, s.home, -m.lineQuarters);
 }
 
 std::string TipsData::TipLine(const ScheduledMatch& m, long long now) const {
@@ -105,17 +104,21 @@ std::string TipsData::TipLine(const ScheduledMatch& m, long long now) const {
   const bool favourite = given >= 0;
   const std::string europeanCode = !favourite ? "22" : m.pickHome ? "21" : "23";
   const std::string europeanPick = Gbk(!favourite ? "平局" : m.pickHome ? "主胜" : "客胜");
-  const char* state = s.phase == Phase::NotStarted ? "未开赛" : s.phase == Phase::Finished ? "完场" : "进行中";
+  const char* state = s.phase == Phase::NotStarted ? "未开赛"
+                      : s.phase == Phase::Finished ? "完场"
+                                                   : "进行中";
   std::string score;
   if (s.phase == Phase::Finished) score = std::to_string(s.home) + ":" + std::to_string(s.away);
 
-  std::string reasons = Gbk(kReasons[schedule_.Hash(static_cast<std::uint32_t>(m.slot), 40) % kReasons.size()]);
+  std::string reasons =
+      Gbk(kReasons[schedule_.Hash(static_cast<std::uint32_t>(m.slot), 40) % kReasons.size()]);
   reasons = text::ReplaceAll(reasons, "{T}", backed);
   reasons = text::ReplaceAll(reasons, "{O}", other);
 
   std::string line;
   line += m.league + sep + LocalMonthDayTime(m.kickOff) + sep + m.home + sep + score + sep + m.away + sep;
-  line += Fixed2(m.homeWater) + "|" + live::Goal2GoalCn(QuarterLine(m.lineQuarters)) + "|" + Fixed2(m.awayWater) + sep;
+  line += Fixed2(m.homeWater) + "|" + live::Goal2GoalCn(QuarterLine(m.lineQuarters)) + "|" +
+          Fixed2(m.awayWater) + sep;
   line += Fixed2(m.homeWin) + "|" + Fixed2(m.draw) + "|" + Fixed2(m.awayWin) + sep;
   line += backed + " " + live::Goal2GoalCn(QuarterLine(given)) + sep + europeanPick + sep;
   line += LocalDateTime(schedule_.PickTime(m)) + sep + (m.pickHome ? "11" : "13") + sep + europeanCode + sep;
@@ -125,7 +128,9 @@ std::string TipsData::TipLine(const ScheduledMatch& m, long long now) const {
   return line;
 }
 
-std::string TipsData::HistoryLine(const ScheduledMatch& m) const { return TipLine(m, schedule_.FinishTime(m)); }
+std::string TipsData::HistoryLine(const ScheduledMatch& m) const {
+  return TipLine(m, schedule_.FinishTime(m));
+}
 
 std::string TipsData::RecommendationLines(long long now) const {
   std::vector<std::string> lines;
@@ -186,8 +191,8 @@ std::string TipsData::NoticeLines(long long now) const {
   for (int day = 0; day < 7; ++day) {
     const long long at = NineOClock(monday, day);
     if (at > now) break;
-    notices.emplace_back(at, Gbk(kWeekNotices[static_cast<std::size_t>(day)]) + std::string(link::SubSep) + "0" + std::string(link::SubSep) +
-                                 LocalDateTime(at));
+    notices.emplace_back(at, Gbk(kWeekNotices[static_cast<std::size_t>(day)]) + std::string(link::SubSep) +
+                                 "0" + std::string(link::SubSep) + LocalDateTime(at));
   }
   // The two latest of the running notices, as a client that was logged in has seen them.
   const long long n = NoticeNumber(now);
@@ -195,7 +200,8 @@ std::string TipsData::NoticeLines(long long now) const {
     const auto at = static_cast<long long>(std::llround(static_cast<double>(k) * noticeSeconds_));
     if (at >= monday && at <= now) notices.emplace_back(at, NoticeLine(k));
   }
-  std::stable_sort(notices.begin(), notices.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(notices.begin(), notices.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<std::string> lines;
   for (auto& [at, line] : notices) lines.push_back(std::move(line));
   return JoinLines(lines);

@@ -12,8 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -80,19 +80,6 @@ class Received {
   std::string path_;
   std::mutex mutex_;
 };
-
-// Pieces of a line between tabs. Tabs are plain bytes here: the file is UTF-8, where no byte of a
-// multi-byte character can be a tab, so no GBK-aware cutting is wanted.
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', from);
-    out.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
-    if (tab == std::string::npos) return out;
-    from = tab + 1;
-  }
-}
 
 // A GBK value that the UTF-8 accounts file can hold and give back byte for byte, on one line of its own.
 bool StorableValue(const std::string& gbk) {
@@ -193,23 +180,19 @@ class AccountBook {
     }
   }
 
-  // A damaged line is left out with a word on stderr; the next save drops it from the file.
+  // A damaged line is left out with a word on stderr; the next save drops it from the file. The line is
+  // taken to GBK first, where the text split finds the tabs (no GBK byte of a character is a tab).
   void AddLine(const std::string& utf8, int number) {
-    const std::vector<std::string> p = SplitTabs(utf8);
     auto skip = [&](const char* why) {
       std::cerr << path_ << ':' << number << ": " << why << ", line skipped\n";
     };
+    const std::string gbk = text::Utf8ToGbk(utf8);
+    if (text::GbkToUtf8(gbk) != utf8) return skip("not UTF-8 text that GBK can hold");
+    const std::vector<std::string> p = text::Split(gbk, "\t");
     if (p.size() != 5 || (p[4] != "active" && p[4] != "frozen")) return skip("not five tab-separated fields");
-    Account a;
-    std::string* fields[] = {&a.name, &a.password, &a.email, &a.mobile};
-    for (std::size_t i = 0; i < 4; ++i) {
-      *fields[i] = text::Utf8ToGbk(p[i]);
-      if (text::GbkToUtf8(*fields[i]) != p[i]) return skip("not UTF-8 text that GBK can hold");
-    }
-    if (a.name.empty() || a.password.empty()) return skip("empty name or password");
-    if (accounts_.count(a.name) != 0) return skip("name listed before");
-    a.frozen = p[4] == "frozen";
-    accounts_[a.name] = a;
+    if (p[0].empty() || p[1].empty()) return skip("empty name or password");
+    if (accounts_.count(p[0]) != 0) return skip("name listed before");
+    accounts_[p[0]] = Account{p[0], p[1], p[2], p[3], p[4] == "frozen"};
   }
 
   // Written beside the file and renamed over it, so a crash leaves the old file or the new one, never half.
@@ -290,8 +273,9 @@ bool Tick(WireConnection& c, const Service& service, Session& session) {
   const std::vector<ScheduledMatch> picks = service.schedule.Recommendations(now);
   std::set<std::string> ids = PickIds(picks);
   if (ids != session.shownPicks) {
-    const bool sent = picks.empty() ? c.SendText(Reply(kw::EmptyPush))
-                                    : c.SendText(Fields({kw::DataPush, service.data.RecommendationLines(now)}));
+    const bool sent = picks.empty()
+                          ? c.SendText(Reply(kw::EmptyPush))
+                          : c.SendText(Fields({kw::DataPush, service.data.RecommendationLines(now)}));
     if (!sent) return false;
     session.shownPicks = std::move(ids);
   }

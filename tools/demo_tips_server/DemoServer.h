@@ -21,9 +21,9 @@ struct ServerOptions {
   // The demo schedule, which the demo live-score server must be given alike.
   double timeScale = 1;
   std::uint32_t seed = 2015;
-  std::string namesFile;              // empty: the built-in names
-  long long clockOffsetSeconds = 0;   // added to the machine clock
-  long long lastPick = INT64_MAX;     // no match picked that kicks off later than this
+  std::string namesFile;             // empty: the built-in names
+  long long clockOffsetSeconds = 0;  // added to the machine clock
+  long long lastPick = INT64_MAX;    // no match picked that kicks off later than this
 };
 
 // Runs until SIGTERM (or, scripted with --once, until the first client's script is over). Returns the exit

@@ -17,13 +17,13 @@ TEST(DemoScheduleTest, AsianHandicapSettlesQuarterLinesAsHalfResults) {
     int picked, other, givenQuarters;
     const char* word;
   } cases[] = {
-      {1, 0, 0, "赢"},   {1, 1, 0, "走"},   {0, 1, 0, "输"},    // level ball
-      {1, 1, 1, "输半"}, {2, 1, 1, "赢"},   {0, 0, -1, "赢半"},  // 0.25 given / received
-      {1, 0, 2, "赢"},   {1, 1, 2, "输"},   {1, 1, -2, "赢"},    // half ball
-      {2, 1, 3, "赢半"}, {3, 1, 3, "赢"},   {1, 1, 3, "输"},    {0, 1, -3, "输半"},  // 0.75
-      {2, 1, 4, "走"},   {3, 1, 4, "赢"},   {1, 1, 4, "输"},    {0, 1, -4, "走"},    // one ball
-      {2, 1, 5, "输半"}, {3, 1, 5, "赢"},   {1, 2, -5, "赢半"},  {0, 2, -5, "输"},    // 1.25
-      {0, 1, -6, "赢"},  {0, 2, -6, "输"},  {3, 1, 7, "赢半"},  {2, 0, 9, "输半"},  // 1.5, 1.75, 2.25
+      {1, 0, 0, "赢"},   {1, 1, 0, "走"},  {0, 1, 0, "输"},                         // level ball
+      {1, 1, 1, "输半"}, {2, 1, 1, "赢"},  {0, 0, -1, "赢半"},                      // 0.25 given / received
+      {1, 0, 2, "赢"},   {1, 1, 2, "输"},  {1, 1, -2, "赢"},                        // half ball
+      {2, 1, 3, "赢半"}, {3, 1, 3, "赢"},  {1, 1, 3, "输"},    {0, 1, -3, "输半"},  // 0.75
+      {2, 1, 4, "走"},   {3, 1, 4, "赢"},  {1, 1, 4, "输"},    {0, 1, -4, "走"},    // one ball
+      {2, 1, 5, "输半"}, {3, 1, 5, "赢"},  {1, 2, -5, "赢半"}, {0, 2, -5, "输"},    // 1.25
+      {0, 1, -6, "赢"},  {0, 2, -6, "输"}, {3, 1, 7, "赢半"},  {2, 0, 9, "输半"},   // 1.5, 1.75, 2.25
   };
   for (const Case& c : cases) {
     EXPECT_STREQ(ResultWordUtf8(SettleAsian(c.picked, c.other, c.givenQuarters)), c.word)
@@ -83,8 +83,10 @@ TEST(DemoScheduleTest, ScoresRunWithTheClockAndTheScaleShortensTheMatch) {
     EXPECT_EQ(schedule.FinishTime(m) - m.kickOff, static_cast<long long>(std::ceil(110 * 60 / scale)));
     EXPECT_EQ(schedule.StateAt(m, m.kickOff - 1).phase, Phase::NotStarted);
     EXPECT_EQ(schedule.StateAt(m, m.kickOff).phase, Phase::FirstHalf);
-    EXPECT_EQ(schedule.StateAt(m, m.kickOff + static_cast<long long>(50 * 60 / scale)).phase, Phase::HalfTime);
-    EXPECT_EQ(schedule.StateAt(m, m.kickOff + static_cast<long long>(70 * 60 / scale)).phase, Phase::SecondHalf);
+    EXPECT_EQ(schedule.StateAt(m, m.kickOff + static_cast<long long>(50 * 60 / scale)).phase,
+              Phase::HalfTime);
+    EXPECT_EQ(schedule.StateAt(m, m.kickOff + static_cast<long long>(70 * 60 / scale)).phase,
+              Phase::SecondHalf);
     int home = 0, away = 0;
     for (long long t = m.kickOff; t <= schedule.FinishTime(m); t += 5) {
       const MatchState s = schedule.StateAt(m, t);
@@ -101,7 +103,8 @@ TEST(DemoScheduleTest, ScoresRunWithTheClockAndTheScaleShortensTheMatch) {
 }
 
 TEST(DemoScheduleTest, SameSeedSameStoryAndALastPickEmptiesTheList) {
-  const DemoSchedule a(BuiltInFeedNames(), 2015, 1), b(BuiltInFeedNames(), 2015, 1), other(BuiltInFeedNames(), 99, 1);
+  const DemoSchedule a(BuiltInFeedNames(), 2015, 1), b(BuiltInFeedNames(), 2015, 1),
+      other(BuiltInFeedNames(), 99, 1);
   const ScheduledMatch m = a.Recommendations(kMonday).front();
   const ScheduledMatch n = b.Recommendations(kMonday).front();
   EXPECT_EQ(m.id, n.id);

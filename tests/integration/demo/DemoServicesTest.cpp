@@ -69,8 +69,9 @@ TEST(DemoTipsServerAccounts, AChineseNameRegistersOnceAndLogsInAfterARestart) {
     Recorder r;
     ServerLink link;
     ASSERT_TRUE(link.Connect(server->Port(), "127.0.0.1", r.For(link)));
-    EXPECT_EQ(Ask(link, r, link::RegistrationRequest(G("新用户"), "pw123456", "new@example.com", "13611112222")),
-              "QARNZhuCeOK");
+    EXPECT_EQ(
+        Ask(link, r, link::RegistrationRequest(G("新用户"), "pw123456", "new@example.com", "13611112222")),
+        "QARNZhuCeOK");
     EXPECT_EQ(Ask(link, r, link::RegistrationRequest(G("新用户"), "other", "x@example.com", "1")),
               "QARNZhangHaoYiCunZai");
     link.Close();
@@ -119,7 +120,8 @@ TEST(DemoTipsServerAccounts, DamagedLinesAreSkippedAndTheRewriteDropsThem) {
             "李雷\tsecret1\tli@example.com\t131\tactive\n"
             "王芳\tpw\te\tm\tactive\n");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+    names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"accounts.txt"});  // no temporary file left behind
 }
 
@@ -149,7 +151,8 @@ TEST(DemoTipsServerPushes, AFinishedPickGoesToTheHistoryOnceAndLeavesTheList) {
   for (const Case& c : cases) {
     const DemoSchedule schedule(BuiltInFeedNames());
     const ScheduledMatch m = schedule.Recommendations(std::time(nullptr)).front();
-    std::vector<std::string> args = {"--now", std::to_string(schedule.FinishTime(m) - 2), "--push-interval", "0.2"};
+    std::vector<std::string> args = {"--now", std::to_string(schedule.FinishTime(m) - 2), "--push-interval",
+                                     "0.2"};
     if (c.lastPick) args.insert(args.end(), {"--last-pick", std::to_string(m.kickOff)});
     auto server = DemoTipsServer::Serving(args);
     Session s;
@@ -228,13 +231,15 @@ TEST(DemoServersAgree, TheNewestHistoryRecordIsTheLiveListsFinishedMatch) {
     const std::string at = std::to_string(schedule.FinishTime(m) + 5);
     auto tips = DemoTipsServer::Serving({"--now", at, "--time-scale", scale});
     const int feedPort = qarnis::testing::FreePort();
-    qarnis::testing::ToolProcess feed(qarnis::testing::ToolPath("qarnis_demo_feed_server"),
-                                      {"--port", std::to_string(feedPort), "--now", at, "--time-scale", scale});
+    qarnis::testing::ToolProcess feed(
+        qarnis::testing::ToolPath("qarnis_demo_feed_server"),
+        {"--port", std::to_string(feedPort), "--now", at, "--time-scale", scale});
     ASSERT_TRUE(qarnis::testing::WaitForPort(feedPort, 30000));
 
     Session s;
     ASSERT_TRUE(s.Login(tips->Port(), "demo", "demo123"));
-    const std::vector<std::string> newest = text::Split(text::Split(Texts(s.r, "SouCiDengLu", 2), "\r\n")[0], kComma);
+    const std::vector<std::string> newest =
+        text::Split(text::Split(Texts(s.r, "SouCiDengLu", 2), "\r\n")[0], kComma);
     ASSERT_GE(newest.size(), 15u);
     const std::vector<live::LiveMatch> rows =
         live::BuildLiveMatches(live::ExtractOddsItems(Fetch(feedPort, "/vbsxml/goalBf3.xml?r=0071")),
@@ -254,8 +259,8 @@ TEST(DemoServersAgree, TheNewestHistoryRecordIsTheLiveListsFinishedMatch) {
     EXPECT_EQ(asian[1], live->handicapWords);
     const int homeGives = QuartersOf(asian[1]);
     const int home = std::atoi(live->firstGoals.c_str()), away = std::atoi(live->secondGoals.c_str());
-    const Settlement result = newest[10] == "11" ? SettleAsian(home, away, homeGives)
-                                                 : SettleAsian(away, home, -homeGives);
+    const Settlement result =
+        newest[10] == "11" ? SettleAsian(home, away, homeGives) : SettleAsian(away, home, -homeGives);
     EXPECT_EQ(newest[13], G(ResultWordUtf8(result))) << scale;
     EXPECT_EQ(feed.Stop(), 0);
   }
