@@ -181,11 +181,12 @@ TEST(DemoTipsServerPushes, AFinishedPickGoesToTheHistoryOnceAndLeavesTheList) {
     const std::vector<std::string> lines = text::Split(content, "\r\n");
     ASSERT_EQ(lines.size(), 51u);
     std::set<std::string> seen;
+    const std::vector<std::string> words = HistoryWords();
     for (const std::string& line : lines) {
       const std::vector<std::string> f = text::Split(line, kComma);
       ASSERT_GE(f.size(), 15u) << text::GbkToUtf8(line);
       EXPECT_EQ(f[12], G("完场"));
-      EXPECT_NE(std::find(HistoryWords().begin(), HistoryWords().end(), f[13]), HistoryWords().end());
+      EXPECT_NE(std::find(words.begin(), words.end(), f[13]), words.end()) << text::GbkToUtf8(f[13]);
       EXPECT_EQ(f[14].rfind("\\\\Qarnis//", 0), 0u);
       EXPECT_TRUE(seen.insert(f[1] + f[2] + f[4]).second) << "twice: " << text::GbkToUtf8(line);
     }
