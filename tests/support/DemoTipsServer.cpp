@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -43,10 +44,22 @@ std::unique_ptr<DemoTipsServer> DemoTipsServer::Serving(std::vector<std::string>
                                    "--ready-file",    server->folder_.File("ready.txt"),
                                    "--push-interval", "0"};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  server->process_ = std::make_unique<ToolProcess>(ToolPath("qarnis_demo_tips_server"), args);
-  for (int i = 0; i < 500 && !Exists(server->folder_.File("ready.txt")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  server->args_ = args;
+  server->Start();
   return server;
+}
+
+bool DemoTipsServer::Start() {
+  ::unlink(folder_.File("ready.txt").c_str());
+  process_ = std::make_unique<ToolProcess>(ToolPath("qarnis_demo_tips_server"), args_);
+  for (int i = 0; i < 500 && !Exists(folder_.File("ready.txt")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return Exists(folder_.File("ready.txt"));
+}
+
+bool DemoTipsServer::Restart() {
+  process_->Stop();
+  return Start();
 }
 
 DemoTipsServer::DemoTipsServer(std::vector<std::string>) {}

@@ -19,6 +19,9 @@ class DemoTipsServer {
   static std::unique_ptr<DemoTipsServer> Serving(std::vector<std::string> extraArgs = {});
 
   int Port() const { return port_; }
+  // Ends the server by its PID and starts it again with the same options, accounts file and port; true once
+  // it listens again.
+  bool Restart();
   // Every text the server received so far, as UTF-8, one entry per text (\r, \n and \\ escaped).
   std::vector<std::string> Received() const;
   // Waits until `count` texts were received, at most `timeoutMs`.
@@ -29,7 +32,9 @@ class DemoTipsServer {
 
  private:
   DemoTipsServer(std::vector<std::string> args);
+  bool Start();
   TempFolder folder_;
+  std::vector<std::string> args_;
   int port_ = 0;
   std::unique_ptr<ToolProcess> process_;
 };

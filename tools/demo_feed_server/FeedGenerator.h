@@ -1,44 +1,38 @@
 #pragma once
 // Realistic, changing live-score feeds for the demo and the tests: an odds body of "<m>...</m>" items and a
-// match body of double-quoted "^"-joined rows, both GBK. Everything follows from the seed and the clock, so
-// two readings at the same second agree and later readings show moved scores, odds and lines.
+// match body of double-quoted "^"-joined rows, both GBK. The matches come from the demo schedule, so the
+// tips server's picks are among them with the same teams and kick-off, and their scores run with the clock.
 #include <cstdint>
 #include <string>
-#include <vector>
+
+#include "DemoSchedule.h"
 
 namespace qarnis::demo {
 
-struct FeedNames {
-  std::vector<std::string> leagues;  // GBK
-  std::vector<std::string> teams;    // GBK
-};
-
-// Lines "L<tab>league" and "T<tab>team" in UTF-8; '#' starts a comment. Missing or empty: built-in names.
-FeedNames LoadFeedNames(const std::string& path);
-FeedNames BuiltInFeedNames();
-
 class FeedGenerator {
  public:
-  FeedGenerator(FeedNames names, int matchCount, long long startSeconds, std::uint32_t seed = 2015);
+  // The feed lists `matchCount` matches, from those that kicked off about two slots before the clock on.
+  FeedGenerator(FeedNames names, int matchCount, long long startSeconds, std::uint32_t seed = 2015,
+                double timeScale = 1);
 
   std::string OddsBody(long long nowSeconds) const;
   std::string MatchBody(long long nowSeconds) const;
   // Random bytes with stray markers, zero bytes and broken GBK, for the garbage mode.
   static std::string Garbage(std::uint32_t seed, std::size_t size);
 
+  // Id of the match listed at `index` while the clock is still in the first slot after the start.
   std::string MatchId(int index) const;
   int MatchCount() const { return matchCount_; }
+  const DemoSchedule& Schedule() const { return schedule_; }
 
  private:
-  std::uint32_t Hash(std::uint32_t a, std::uint32_t b = 0, std::uint32_t c = 0) const;
-  // Minutes since kick-off (negative before it).
-  long long Elapsed(int index, long long nowSeconds) const;
-  int Goals(int index, int side, long long elapsed) const;
+  // The listed window moves on one slot per slot of time since the start, so it stands still right after it.
+  long long FirstSlot(long long nowSeconds) const;
+  ScheduledMatch Listed(long long firstSlot, int index) const;
 
-  FeedNames names_;
+  DemoSchedule schedule_;
   int matchCount_;
   long long start_;
-  std::uint32_t seed_;
 };
 
 }  // namespace qarnis::demo

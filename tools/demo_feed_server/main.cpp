@@ -1,7 +1,5 @@
-// Demo live-score site on loopback: serves the odds feed and the match feed in GBK, changing as time passes.
-//   qarnis_demo_feed_server [--port N] [--matches N] [--names FILE] [--fail-odds[=close]]
-//                           [--fail-matches[=close]] [--delay-ms N] [--garbage]
-// Ends on SIGTERM or SIGINT.
+// Demo live-score site on loopback: serves the odds feed and the match feed in GBK, from the demo schedule
+// that the demo tips server shares, so its picks play out here. Ends on SIGTERM or SIGINT.
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
@@ -15,18 +13,35 @@
 
 #include "FeedGenerator.h"
 
-#ifndef QARNIS_DEMO_FEED_NAMES
-#define QARNIS_DEMO_FEED_NAMES "names.txt"
-#endif
-
 namespace {
+
+constexpr const char* kUsage = R"(usage: qarnis_demo_feed_server [options]
+
+  --port N               port to listen on at 127.0.0.1 (default 19829)
+  --matches N            matches listed in the feeds (default 300)
+  --time-scale X         run the demo schedule X times faster (1 to 600, default 1); give the tips server
+                         the same value, or its picks will not match the live list
+  --seed N               the demo schedule's seed (default 2015); the same for both servers
+  --clock-offset S       add S seconds to the machine clock (for tests)
+  --now UNIX_SECONDS     start the clock at this time, then let it run (for tests)
+  --names FILE           league and team names ("L<tab>league", "T<tab>team", UTF-8) instead of the built-in
+                         ones; the tips server must be given the same file
+  --fail-odds[=close]    answer the odds feed with status 500 (or drop the connection)
+  --fail-matches[=close] the same for the match feed
+  --delay-ms N           wait N ms before every answer
+  --garbage              answer both feeds with random bytes
+  --help                 this text
+)";
 
 enum class Failure { None, Status500, Close };
 
 struct Options {
   int port = 19829;
   int matches = 300;
-  std::string names = QARNIS_DEMO_FEED_NAMES;
+  std::string names;  // empty: the built-in names
+  double timeScale = 1;
+  unsigned long seed = 2015;
+  long long clockOffset = 0;
   Failure failOdds = Failure::None;
   Failure failMatches = Failure::None;
   int delayMs = 0;
@@ -41,6 +56,11 @@ bool ReadInt(const char* text, int low, int high, int& out) {
   return true;
 }
 
+long long RealSeconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -51,6 +71,20 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       if (!ReadInt(argv[++i], 0, 100000, o.matches)) return false;
     } else if (arg == "--delay-ms" && hasNext) {
       if (!ReadInt(argv[++i], 0, 600000, o.delayMs)) return false;
+    } else if (arg == "--time-scale" && hasNext) {
+      char* end = nullptr;
+      o.timeScale = std::strtod(argv[++i], &end);
+      if (*end != '\0' || !(o.timeScale >= 1 && o.timeScale <= qarnis::demo::DemoSchedule::kMaxTimeScale))
+        return false;
+    } else if (arg == "--seed" && hasNext) {
+      char* end = nullptr;
+      o.seed = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || o.seed > 0xFFFFFFFFul) return false;
+    } else if ((arg == "--clock-offset" || arg == "--now") && hasNext) {
+      char* end = nullptr;
+      const long long value = std::strtoll(argv[++i], &end, 10);
+      if (*end != '\0') return false;
+      o.clockOffset = arg == "--now" ? value - RealSeconds() : value;
     } else if (arg == "--names" && hasNext) {
       o.names = argv[++i];
     } else if (arg == "--fail-odds" || arg == "--fail-odds=500") {
@@ -70,22 +104,21 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   return true;
 }
 
-long long NowSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: %s [--port N] [--matches N] [--names FILE] [--fail-odds[=close]] "
-                 "[--fail-matches[=close]] [--delay-ms N] [--garbage]\n",
-                 argv[0]);
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  const auto NowSeconds = [&options] { return RealSeconds() + options.clockOffset; };
 
   // The signals are taken by one thread with sigwait, which may then stop the server safely.
   sigset_t signals;
@@ -94,8 +127,9 @@ int main(int argc, char** argv) {
   sigaddset(&signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-  const qarnis::demo::FeedGenerator generator(qarnis::demo::LoadFeedNames(options.names), options.matches,
-                                              NowSeconds());
+  const qarnis::demo::FeedGenerator generator(
+      options.names.empty() ? qarnis::demo::BuiltInFeedNames() : qarnis::demo::LoadFeedNames(options.names),
+      options.matches, NowSeconds(), static_cast<std::uint32_t>(options.seed), options.timeScale);
   httplib::Server server;
 
   auto serve = [&](Failure failure, bool odds) {

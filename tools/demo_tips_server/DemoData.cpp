@@ -1,112 +1,214 @@
 #include "DemoData.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
-#include <string_view>
+#include <ctime>
+#include <utility>
+#include <vector>
 
+#include "link/Messages.h"
+#include "live/HandicapWords.h"
 #include "text/GbkText.h"
 
 namespace qarnis::demo {
 namespace {
 
-struct Match {
-  const char* league;
-  const char* time;
-  const char* home;
-  const char* away;
-  const char* asian;     // "water|line|water"
-  const char* european;  // "home|draw|away"
-  const char* reasons;
-};
-
-constexpr std::array<Match, 8> kMatches = {{
-    {"英超", "05-12 19:30", "曼城", "阿森纳", "0.92|半球|0.96", "1.78|3.70|4.30",
-     "主队近十场主场不败，客队核心前锋伤缺，看好主队赢盘。"},
-    {"西甲", "05-12 22:15", "皇家马德里", "塞维利亚", "0.88|一球|1.00", "1.45|4.60|6.50",
-     "主队联赛冲冠关键战，客队客场防守乏力，主队大胜可期。"},
-    {"德甲", "05-12 21:30", "多特蒙德", "勒沃库森", "1.02|平手/半球|0.86", "2.20|3.50|3.00",
-     "两队攻强守弱，进球数有保证，主队主场气势更盛。"},
-    {"意甲", "05-13 02:45", "国际米兰", "罗马", "0.95|半球/一球|0.93", "1.65|3.80|5.10",
-     "主队中场控制力强，客队连续客战体能下滑，看好主队。"},
-    {"法甲", "05-13 03:00", "巴黎圣日耳曼", "里昂", "0.90|一球/球半|0.98", "1.38|5.00|7.20",
-     "主队锋线火力全开，客队后防线多人停赛。"},
-    {"中超", "05-12 19:35", "上海海港", "山东泰山", "0.97|平手/半球|0.91", "2.05|3.30|3.45",
-     "强强对话，主队主场拿分欲望强烈，谨慎看好主队不败。"},
-    {"日职联", "05-12 13:00", "横滨水手", "川崎前锋", "0.85|平手|1.03", "2.50|3.40|2.60",
-     "两队近期状态相当，客队客场成绩更佳，看好客队受让。"},
-    {"荷甲", "05-12 20:30", "阿贾克斯", "费耶诺德", "1.00|受平手/半球|0.88", "2.70|3.60|2.35",
-     "国家德比，客队本赛季整体实力占优。"},
-}};
-
-constexpr std::array<const char*, 5> kResults = {"赢", "赢半", "走", "输", "输半"};
-constexpr std::array<const char*, 5> kScores = {"2-0", "1-0", "1-1", "0-2", "1-2"};
-
 std::string Gbk(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
 
-// Fields 0 to 12, then (for a history record) field 13, then the marker and the reasons.
-std::string Line(const Match& m, const char* score, const char* result, int pushMinute) {
-  char pushTime[32];
-  std::snprintf(pushTime, sizeof pushTime, "2024-05-12 %02d:%02d", 8 + pushMinute / 60 % 12, pushMinute % 60);
-  const std::string_view asian = m.asian;
-  const std::string_view european = m.european;
-  const std::string asianPick(asian.substr(asian.find('|') + 1, asian.rfind('|') - asian.find('|') - 1));
-  std::string line;
-  line += std::string(m.league) + "，" + m.time + "，" + m.home + "，" + score + "，" + m.away + "，";
-  line += std::string(m.asian) + "，" + m.european + "，";
-  line += asianPick + "，" + (european.substr(0, 1) < "2" ? "主胜" : "平局") + "，";
-  line += std::string(pushTime) + "，11，21，" + (result != nullptr ? "完场" : "未开赛") + "，";
-  if (result != nullptr) line += std::string(result) + "，";
-  line += std::string("\\\\Qarnis//") + m.reasons;
-  return Gbk(line) + "\r\n";
+std::string Fixed2(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
 }
 
-std::string HistoryLine(int n) {
-  const Match& m = kMatches[static_cast<std::size_t>(n) % kMatches.size()];
-  return Line(m, kScores[static_cast<std::size_t>(n) % kScores.size()],
-              kResults[static_cast<std::size_t>(n * 3 + 1) % kResults.size()], n * 7);
+std::string QuarterLine(int quarters) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", quarters / 4.0);
+  return buffer;
 }
 
-}  // namespace
-
-std::string RecommendationLines(int round) {
+std::string JoinLines(const std::vector<std::string>& lines) {
   std::string out;
-  for (std::size_t i = 0; i < 5; ++i) {
-    out += Line(kMatches[(i + static_cast<std::size_t>(round)) % kMatches.size()], "", nullptr,
-                static_cast<int>(i) * 5 + round);
+  for (const std::string& line : lines) {
+    if (!out.empty()) out += "\r\n";
+    out += line;
   }
   return out;
 }
 
-std::string RecentHistoryLines() {
-  std::string out;
-  for (int n = 0; n < 12; ++n) out += HistoryLine(n);
-  return out;
+// {T}: the backed team, {O}: the other one.
+constexpr std::array<const char*, 5> kReasons = {
+    "{T}近期状态出色，{O}客场防守乏力，看好{T}赢盘。", "{T}阵容齐整，{O}核心球员伤缺，盘口有利于{T}。",
+    "两队实力接近，{T}战意更强，谨慎看好{T}。",        "{O}连续作战体能下滑，{T}以逸待劳，看好{T}。",
+    "{T}近五场对{O}保持不败，本场继续看好{T}。",
+};
+
+constexpr std::array<const char*, 7> kWeekNotices = {
+    "本周会员续费享八折优惠，详情请咨询客服。",
+    "本周焦点赛事推介将于赛前发布，请保持客户端在线。",
+    "系统将于本周三凌晨二点至四点进行维护升级。",
+    "温馨提示：理性投注，量力而行。",
+    "周末赛事密集，推介将陆续推送，请留意最新推介列表。",
+    "客服热线服务时间调整为每日九点至二十三点。",
+    "感谢各位会员一周以来的支持。",
+};
+
+constexpr std::array<const char*, 3> kServerNotices = {
+    "尊敬的会员：今晚有重要赛事推介，请保持客户端在线。",
+    "温馨提示：理性投注，量力而行。",
+    "服务器运行正常，推介与历史记录已同步。",
+};
+
+long long MondayOfWeek(long long now) {
+  const std::time_t t = static_cast<std::time_t>(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_mday -= (local.tm_wday + 6) % 7;
+  local.tm_hour = 0;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&local));
 }
 
-std::string FullHistoryLines() {
-  std::string out;
-  for (int n = 0; n < 80; ++n) out += HistoryLine(n);
-  return out;
+long long NineOClock(long long monday, int day) {
+  const std::time_t t = static_cast<std::time_t>(monday);
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_mday += day;
+  local.tm_hour = 9;
+  local.tm_isdst = -1;
+  return static_cast<long long>(std::mktime(&local));
 }
 
-std::string NewHistoryLine(int round) { return HistoryLine(100 + round); }
+}  // namespace
 
-std::string NoticeLines() {
-  return Gbk(
-      "五月会员续费享八折优惠，详情请咨询客服。|||||1|||||2024-05-12 09:00\r\n"
-      "本周末英超、西甲焦点战推介将于赛前两小时发布。|||||0|||||2024-05-11 18:30\r\n"
-      "系统将于周三凌晨二点至四点进行维护升级。|||||0|||||2024-05-10 12:00\r\n");
+TipsData::TipsData(const DemoSchedule& schedule, double noticeSeconds)
+    : schedule_(schedule), noticeSeconds_(std::max(1.0, noticeSeconds)) {}
+
+Settlement TipsData::Result(const ScheduledMatch& m) const {
+  const MatchState s = schedule_.StateAt(m, schedule_.FinishTime(m));
+  return m.pickHome ? SettleAsian(s.home, s.away, m.lineQuarters)
+                    : SettleAsian(s.away, s.home, -m.lineQuarters);
 }
 
-std::string NewNoticeLine(int round) {
-  char when[32];
-  std::snprintf(when, sizeof when, "2024-05-12 %02d:%02d", 10 + round / 60 % 12, round % 60);
-  return Gbk("今日新增焦点赛事推介，请留意最新推介列表。|||||1|||||" + std::string(when));
+std::string TipsData::TipLine(const ScheduledMatch& m, long long now) const {
+  const MatchState s = schedule_.StateAt(m, now);
+  const std::string sep = Gbk("，");
+  const int given = m.pickHome ? m.lineQuarters : -m.lineQuarters;
+  const std::string& backed = m.pickHome ? m.home : m.away;
+  const std::string& other = m.pickHome ? m.away : m.home;
+  // The European pick: the backed side's win when it gives goals or none, else the draw.
+  const bool favourite = given >= 0;
+  const std::string europeanCode = !favourite ? "22" : m.pickHome ? "21" : "23";
+  const std::string europeanPick = Gbk(!favourite ? "平局" : m.pickHome ? "主胜" : "客胜");
+  const char* state = s.phase == Phase::NotStarted ? "未开赛"
+                      : s.phase == Phase::Finished ? "完场"
+                                                   : "进行中";
+  std::string score;
+  if (s.phase == Phase::Finished) score = std::to_string(s.home) + ":" + std::to_string(s.away);
+
+  std::string reasons =
+      Gbk(kReasons[schedule_.Hash(static_cast<std::uint32_t>(m.slot), 40) % kReasons.size()]);
+  reasons = text::ReplaceAll(reasons, "{T}", backed);
+  reasons = text::ReplaceAll(reasons, "{O}", other);
+
+  std::string line;
+  line += m.league + sep + LocalMonthDayTime(m.kickOff) + sep + m.home + sep + score + sep + m.away + sep;
+  line += Fixed2(m.homeWater) + "|" + live::Goal2GoalCn(QuarterLine(m.lineQuarters)) + "|" +
+          Fixed2(m.awayWater) + sep;
+  line += Fixed2(m.homeWin) + "|" + Fixed2(m.draw) + "|" + Fixed2(m.awayWin) + sep;
+  line += backed + " " + live::Goal2GoalCn(QuarterLine(given)) + sep + europeanPick + sep;
+  line += LocalDateTime(schedule_.PickTime(m)) + sep + (m.pickHome ? "11" : "13") + sep + europeanCode + sep;
+  line += Gbk(state) + sep;
+  if (s.phase == Phase::Finished) line += Gbk(ResultWordUtf8(Result(m))) + sep;
+  line += "\\\\Qarnis//" + reasons;
+  return line;
 }
 
-std::string ServerNoticeText(int round) {
-  return Gbk(round % 2 == 0 ? "尊敬的会员：今晚有重要赛事推介，请保持客户端在线。"
-                            : "温馨提示：理性投注，量力而行。");
+std::string TipsData::HistoryLine(const ScheduledMatch& m) const {
+  return TipLine(m, schedule_.FinishTime(m));
+}
+
+std::string TipsData::RecommendationLines(long long now) const {
+  std::vector<std::string> lines;
+  for (const ScheduledMatch& m : schedule_.Recommendations(now)) lines.push_back(TipLine(m, now));
+  return JoinLines(lines);
+}
+
+std::string TipsData::HistoryLines(long long now, std::size_t count) const {
+  std::vector<std::string> lines;
+  for (const ScheduledMatch& m : schedule_.History(now, count)) lines.push_back(HistoryLine(m));
+  return JoinLines(lines);
+}
+
+long long TipsData::NoticeNumber(long long now) const {
+  return static_cast<long long>(std::floor(static_cast<double>(now) / noticeSeconds_));
+}
+
+long long TipsData::ServerNoticeNumber(long long now) const {
+  return static_cast<long long>(std::floor(static_cast<double>(now) / (3 * noticeSeconds_)));
+}
+
+std::string TipsData::NoticeLine(long long number) const {
+  const auto at = static_cast<long long>(std::llround(static_cast<double>(number) * noticeSeconds_));
+  const std::string sep(link::SubSep);
+  std::string body;
+  bool focus = false;
+  if (number % 2 == 0) {
+    // The next pick to kick off, as the service would announce it.
+    for (const ScheduledMatch& m : schedule_.Recommendations(at)) {
+      if (m.kickOff <= at) continue;
+      body = Gbk("焦点推介：");
+      body += m.league;
+      body += " ";
+      body += m.home;
+      body += " VS ";
+      body += m.away;
+      body += Gbk("，") + LocalMonthDayTime(m.kickOff);
+      body += Gbk(" 开赛，请留意最新推介列表。");
+      focus = true;
+      break;
+    }
+  }
+  if (body.empty()) {
+    int counts[5] = {};
+    const auto recent = schedule_.History(at, 10);
+    for (const ScheduledMatch& m : recent) ++counts[static_cast<int>(Result(m))];
+    char summary[256];
+    std::snprintf(summary, sizeof summary, "最近%zu场推介：赢%d场，赢半%d场，走%d场，输半%d场，输%d场。",
+                  recent.size(), counts[0], counts[1], counts[2], counts[3], counts[4]);
+    body = Gbk(summary);
+  }
+  return body + sep + (focus ? "1" : "0") + sep + LocalDateTime(at);
+}
+
+std::string TipsData::NoticeLines(long long now) const {
+  std::vector<std::pair<long long, std::string>> notices;
+  const long long monday = MondayOfWeek(now);
+  for (int day = 0; day < 7; ++day) {
+    const long long at = NineOClock(monday, day);
+    if (at > now) break;
+    notices.emplace_back(at, Gbk(kWeekNotices[static_cast<std::size_t>(day)]) + std::string(link::SubSep) +
+                                 "0" + std::string(link::SubSep) + LocalDateTime(at));
+  }
+  // The two latest of the running notices, as a client that was logged in has seen them.
+  const long long n = NoticeNumber(now);
+  for (long long k = n - 1; k <= n; ++k) {
+    const auto at = static_cast<long long>(std::llround(static_cast<double>(k) * noticeSeconds_));
+    if (at >= monday && at <= now) notices.emplace_back(at, NoticeLine(k));
+  }
+  std::stable_sort(notices.begin(), notices.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> lines;
+  for (auto& [at, line] : notices) lines.push_back(std::move(line));
+  return JoinLines(lines);
+}
+
+std::string TipsData::ServerNoticeText(long long number) const {
+  return Gbk(kServerNotices[static_cast<std::size_t>((number % 3 + 3) % 3)]);
 }
 
 }  // namespace qarnis::demo

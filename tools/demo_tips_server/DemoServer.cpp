@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -79,7 +81,16 @@ class Received {
   std::mutex mutex_;
 };
 
-// Accounts and who is logged in, shared by all client threads.
+// A GBK value that the UTF-8 accounts file can hold and give back byte for byte, on one line of its own.
+bool StorableValue(const std::string& gbk) {
+  for (char ch : gbk) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) return false;
+  }
+  return text::Utf8ToGbk(text::GbkToUtf8(gbk)) == gbk;
+}
+
+// Accounts and who is logged in, shared by all client threads. The accounts file is UTF-8 text; names are
+// kept and compared as the GBK bytes the client sends.
 class AccountBook {
  public:
   explicit AccountBook(std::string path) : path_(std::move(path)) { Load(); }
@@ -117,7 +128,11 @@ class AccountBook {
     a.password = sub.size() > 1 ? sub[1] : "";
     a.email = sub.size() > 2 ? sub[2] : "";
     a.mobile = sub.size() > 3 ? sub[3] : "";
+    // The catalogue has one refusal for a name: a taken name, and a name the file could not keep.
     if (a.name.empty() || accounts_.count(a.name) != 0) return Reply(kw::AccountExists);
+    for (const std::string* v : {&a.name, &a.password, &a.email, &a.mobile}) {
+      if (!StorableValue(*v)) return Reply(kw::AccountExists);
+    }
     accounts_[a.name] = a;
     Save();
     return Reply(kw::RegistrationAccepted);
@@ -137,7 +152,7 @@ class AccountBook {
       matches = (!a.email.empty() && sub[1] == a.email) || (!a.mobile.empty() && sub[1] == a.mobile);
       newPassword = sub[2];
     }
-    if (!matches) return Reply(kw::PasswordMismatch);
+    if (!matches || !StorableValue(newPassword)) return Reply(kw::PasswordMismatch);
     a.password = newPassword;
     Save();
     return Reply(kw::PasswordChanged);
@@ -151,27 +166,36 @@ class AccountBook {
                                "demo\tdemo123\tdemo@example.com\t13800000001\tactive",
                                "张伟\t888888\tzhangwei@example.com\t13900000002\tactive",
                                "frozen1\tfrozen1\tfrozen@example.com\t13700000003\tfrozen"}) {
-        AddLine(line);
+        AddLine(line, 0);
       }
       Save();
       return;
     }
     std::string line;
+    int number = 0;
     while (std::getline(in, line)) {
+      ++number;
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty() && line[0] != '#') AddLine(line);
+      if (!line.empty() && line[0] != '#') AddLine(line, number);
     }
   }
 
-  void AddLine(const std::string& utf8) {
-    std::vector<std::string> p = text::Split(utf8, "\t");
-    if (p.empty()) return;
-    p.resize(5);
-    Account a{text::Utf8ToGbk(p[0]), text::Utf8ToGbk(p[1]), text::Utf8ToGbk(p[2]), text::Utf8ToGbk(p[3]),
-              p[4] == "frozen"};
-    accounts_[a.name] = a;
+  // A damaged line is left out with a word on stderr; the next save drops it from the file. The line is
+  // taken to GBK first, where the text split finds the tabs (no GBK byte of a character is a tab).
+  void AddLine(const std::string& utf8, int number) {
+    auto skip = [&](const char* why) {
+      std::cerr << path_ << ':' << number << ": " << why << ", line skipped\n";
+    };
+    const std::string gbk = text::Utf8ToGbk(utf8);
+    if (text::GbkToUtf8(gbk) != utf8) return skip("not UTF-8 text that GBK can hold");
+    const std::vector<std::string> p = text::Split(gbk, "\t");
+    if (p.size() != 5 || (p[4] != "active" && p[4] != "frozen")) return skip("not five tab-separated fields");
+    if (p[0].empty() || p[1].empty()) return skip("empty name or password");
+    if (accounts_.count(p[0]) != 0) return skip("name listed before");
+    accounts_[p[0]] = Account{p[0], p[1], p[2], p[3], p[4] == "frozen"};
   }
 
+  // Written beside the file and renamed over it, so a crash leaves the old file or the new one, never half.
   void Save() {
     std::ostringstream out;
     out << "# account\tpassword\te-mail\tmobile\tactive|frozen (UTF-8)\n";
@@ -180,13 +204,22 @@ class AccountBook {
           << text::GbkToUtf8(a.email) << '\t' << text::GbkToUtf8(a.mobile) << '\t'
           << (a.frozen ? "frozen" : "active") << '\n';
     }
-    const std::string tmp = path_ + ".tmp";
-    {
-      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      f << out.str();
-      if (!f) return;
+    const std::string tmp = path_ + ".tmp" + std::to_string(::getpid());
+    const std::string bytes = out.str();
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0;
+      if (ok) done += static_cast<std::size_t>(n);
     }
-    std::rename(tmp.c_str(), path_.c_str());
+    ok = ok && ::fsync(fd) == 0;
+    if (fd >= 0) ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
+      std::cerr << "cannot write the accounts file " << path_ << '\n';
+      ::unlink(tmp.c_str());
+    }
   }
 
   std::string path_;
@@ -196,29 +229,75 @@ class AccountBook {
   std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> registrations_;
 };
 
-std::string FirstLoginData(int round) {
-  return Fields({kw::FirstLoginData, RecommendationLines(round), RecentHistoryLines(), NoticeLines()});
-}
-
-std::string ScheduledPush(int round) {
-  switch (round % 5) {
-    case 0:
-      return Fields({kw::DataPush, RecommendationLines(round)});
-    case 1:
-      return Reply(kw::EmptyPush);
-    case 2:
-      return Fields({kw::HistoryPush, NewHistoryLine(round)});
-    case 3:
-      return Fields({kw::NoticePush, NewNoticeLine(round)});
-    default:
-      return Fields({kw::ServerNotice, ServerNoticeText(round)});
+// The demo service's clock and data, shared by all client threads (read only).
+struct Service {
+  explicit Service(const ServerOptions& o)
+      : schedule(o.namesFile.empty() ? BuiltInFeedNames() : LoadFeedNames(o.namesFile), o.seed, o.timeScale),
+        data(schedule, 15 * (o.pushIntervalSeconds > 0 ? o.pushIntervalSeconds : 20)),
+        clockOffset(o.clockOffsetSeconds) {
+    schedule.SetLastPick(o.lastPick);
   }
+  long long Now() const { return static_cast<long long>(std::time(nullptr)) + clockOffset; }
+
+  DemoSchedule schedule;
+  TipsData data;
+  long long clockOffset;
+};
+
+constexpr std::size_t kRecentHistory = 50;
+constexpr std::size_t kFullHistory = 150;
+constexpr const char* kSpecialAccount = "mossfield4";
+
+// What one logged-in client has been shown, so each tick sends only what changed since.
+struct Session {
+  long long lastCheck = 0;
+  std::set<std::string> shownPicks;
+  long long noticeNumber = 0;
+  long long serverNoticeNumber = 0;
+};
+
+std::set<std::string> PickIds(const std::vector<ScheduledMatch>& picks) {
+  std::set<std::string> ids;
+  for (const ScheduledMatch& m : picks) ids.insert(m.id);
+  return ids;
 }
 
-void ServeTips(WireConnection& c, AccountBook& book, Received& received, const ServerOptions& o) {
+// Finished picks go to the history first, then the list without them; a notice or a server notice when
+// their time has come.
+bool Tick(WireConnection& c, const Service& service, Session& session) {
+  const long long now = service.Now();
+  if (now < session.lastCheck) return true;
+  for (const ScheduledMatch& m : service.schedule.FinishedPicks(session.lastCheck, now)) {
+    if (!c.SendText(Fields({kw::HistoryPush, service.data.HistoryLine(m)}))) return false;
+  }
+  const std::vector<ScheduledMatch> picks = service.schedule.Recommendations(now);
+  std::set<std::string> ids = PickIds(picks);
+  if (ids != session.shownPicks) {
+    const bool sent = picks.empty()
+                          ? c.SendText(Reply(kw::EmptyPush))
+                          : c.SendText(Fields({kw::DataPush, service.data.RecommendationLines(now)}));
+    if (!sent) return false;
+    session.shownPicks = std::move(ids);
+  }
+  const long long notice = service.data.NoticeNumber(now);
+  if (notice > session.noticeNumber) {
+    session.noticeNumber = notice;
+    if (!c.SendText(Fields({kw::NoticePush, service.data.NoticeLine(notice)}))) return false;
+  }
+  const long long serverNotice = service.data.ServerNoticeNumber(now);
+  if (serverNotice > session.serverNoticeNumber) {
+    session.serverNoticeNumber = serverNotice;
+    if (!c.SendText(Fields({kw::ServerNotice, service.data.ServerNoticeText(serverNotice)}))) return false;
+  }
+  session.lastCheck = now;
+  return true;
+}
+
+void ServeTips(WireConnection& c, AccountBook& book, Received& received, const ServerOptions& o,
+               const Service& service) {
   const std::string peer = c.Peer();
   bool loggedIn = false;
-  int round = 0;
+  Session session;
   auto nextPush = std::chrono::steady_clock::time_point::max();
   const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(o.pushIntervalSeconds));
@@ -232,7 +311,7 @@ void ServeTips(WireConnection& c, AccountBook& book, Received& received, const S
     const WireConnection::Result r = c.Receive(text, wait);
     if (r == WireConnection::Result::Closed || r == WireConnection::Result::Stopped) break;
     if (r == WireConnection::Result::TimedOut) {
-      if (!c.SendText(ScheduledPush(round++))) break;
+      if (!Tick(c, service, session)) break;
       nextPush = std::chrono::steady_clock::now() + interval;
       continue;
     }
@@ -252,9 +331,19 @@ void ServeTips(WireConnection& c, AccountBook& book, Received& received, const S
         c.SendText(reply);
         continue;
       }
-      const std::string full = at(0) == "mossfield4" ? FullHistoryLines() : std::string();
-      c.SendText(Fields({kw::LoginAccepted, "1.005", "http://127.0.0.1/qarnis/download", "VIP", full}));
-      c.SendText(FirstLoginData(round));
+      const long long now = service.Now();
+      // The special account keeps its whole history, in the login reply and in the first data alike, so
+      // its file and its counts stay the full record.
+      const bool special = at(0) == kSpecialAccount;
+      const std::string history = service.data.HistoryLines(now, special ? kFullHistory : kRecentHistory);
+      c.SendText(Fields({kw::LoginAccepted, "1.005", "http://127.0.0.1/qarnis/download", "VIP",
+                         special ? history : std::string()}));
+      c.SendText(Fields({kw::FirstLoginData, service.data.RecommendationLines(now), history,
+                         service.data.NoticeLines(now)}));
+      session.lastCheck = now;
+      session.shownPicks = PickIds(service.schedule.Recommendations(now));
+      session.noticeNumber = service.data.NoticeNumber(now);
+      session.serverNoticeNumber = service.data.ServerNoticeNumber(now);
       loggedIn = true;
       nextPush = std::chrono::steady_clock::now() + interval;
     } else if (f.Keyword() == kw::Registration) {
@@ -409,15 +498,16 @@ int RunScripted(const ServerOptions& o, int listenFd, Received& received) {
 
 int RunClients(const ServerOptions& o, int listenFd, Received& received) {
   AccountBook book(o.accountsFile);
+  const Service service(o);
   std::mutex threadsMutex;
   std::vector<std::thread> threads;
   for (;;) {
     const int fd = AcceptClient(listenFd, false);
     if (fd < 0) break;
     std::lock_guard lock(threadsMutex);
-    threads.emplace_back([fd, &book, &received, &o] {
+    threads.emplace_back([fd, &book, &received, &o, &service] {
       WireConnection c(fd, gStopPipe[0]);
-      ServeTips(c, book, received, o);
+      ServeTips(c, book, received, o, service);
     });
   }
   for (std::thread& t : threads) t.join();

@@ -1,6 +1,7 @@
 #pragma once
 // The demo tips server: accounts, login, registration, password change and scheduled pushes, or a script
 // of steps played against each client, or a plain echo.
+#include <cstdint>
 #include <string>
 
 namespace qarnis::demo {
@@ -17,6 +18,12 @@ struct ServerOptions {
   bool echo = false;
   int registrationsPerMinute = 3;
   int expectTimeoutMs = 10000;
+  // The demo schedule, which the demo live-score server must be given alike.
+  double timeScale = 1;
+  std::uint32_t seed = 2015;
+  std::string namesFile;             // empty: the built-in names
+  long long clockOffsetSeconds = 0;  // added to the machine clock
+  long long lastPick = INT64_MAX;    // no match picked that kicks off later than this
 };
 
 // Runs until SIGTERM (or, scripted with --once, until the first client's script is over). Returns the exit

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <string>
 
@@ -15,9 +16,21 @@ constexpr const char* kUsage = R"(usage: qarnis_demo_tips_server [options]
 
   --port N                 port to listen on (default 19828)
   --host 127.0.0.1         address to listen on; only loopback addresses (127.x.y.z) are accepted
-  --accounts FILE          accounts file (default demo_accounts.txt); created with the demo accounts
-                           (mossfield4/qarnis4, demo/demo123, 张伟/888888, frozen1/frozen1 frozen)
-  --push-interval SECONDS  seconds between scheduled pushes after a login (default 20; 0 = none)
+  --accounts FILE          accounts file (default demo_accounts.txt): UTF-8 text, one account a line,
+                           name<TAB>password<TAB>e-mail<TAB>mobile<TAB>active|frozen; a damaged line is
+                           skipped; rewritten whole through a temporary file on every change; created with
+                           the demo accounts (mossfield4/qarnis4, demo/demo123, 张伟/888888, frozen1/frozen1
+                           frozen). Names are compared as the GBK bytes the client sends.
+  --push-interval SECONDS  how often a logged-in client is brought up to date (default 20; 0 = never):
+                           finished picks, changed recommendations; also sets the pace of the notices (one
+                           every 15 intervals) and of the server notice (one every 45 intervals)
+  --time-scale X           run the demo schedule X times faster (1 to 600, default 1); give the live-score
+                           server the same value
+  --seed N                 the demo schedule's seed (default 2015); the same for both servers
+  --names FILE             league and team names instead of the built-in ones (as the live-score server)
+  --clock-offset S         add S seconds to the machine clock (for tests)
+  --now UNIX_SECONDS       start the clock at this time, then let it run (for tests)
+  --last-pick UNIX_SECONDS pick no match that kicks off later (shows the service running out of tips)
   --register-limit N       registrations allowed per peer per minute (default 3)
   --echo                   send every received text straight back (for benchmarks)
   --script FILE            play a script of steps against each client instead of serving tips
@@ -47,6 +60,11 @@ bool NeedValue(int i, int argc, const char* name) {
   return false;
 }
 
+int BadValue(const std::string& name) {
+  std::cerr << "bad value for " << name << "\n";
+  return 64;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +82,8 @@ int main(int argc, char** argv) {
       o.once = true;
     } else if (a == "--port" || a == "--host" || a == "--accounts" || a == "--push-interval" ||
                a == "--script" || a == "--received" || a == "--ready-file" || a == "--register-limit" ||
-               a == "--expect-timeout") {
+               a == "--expect-timeout" || a == "--time-scale" || a == "--seed" || a == "--names" ||
+               a == "--clock-offset" || a == "--now" || a == "--last-pick") {
       if (!NeedValue(i, argc, a.c_str())) return 64;
       const std::string v = argv[++i];
       if (a == "--port") o.port = std::atoi(v.c_str());
@@ -76,6 +95,22 @@ int main(int argc, char** argv) {
       if (a == "--ready-file") o.readyFile = v;
       if (a == "--register-limit") o.registrationsPerMinute = std::atoi(v.c_str());
       if (a == "--expect-timeout") o.expectTimeoutMs = std::atoi(v.c_str());
+      if (a == "--names") o.namesFile = v;
+      char* end = nullptr;
+      if (a == "--time-scale") {
+        o.timeScale = std::strtod(v.c_str(), &end);
+        if (*end != '\0' || !(o.timeScale >= 1 && o.timeScale <= 600)) return BadValue(a);
+      } else if (a == "--seed") {
+        const unsigned long seed = std::strtoul(v.c_str(), &end, 10);
+        if (*end != '\0' || seed > 0xFFFFFFFFul) return BadValue(a);
+        o.seed = static_cast<std::uint32_t>(seed);
+      } else if (a == "--clock-offset" || a == "--now" || a == "--last-pick") {
+        const long long value = std::strtoll(v.c_str(), &end, 10);
+        if (*end != '\0' || v.empty()) return BadValue(a);
+        if (a == "--clock-offset") o.clockOffsetSeconds = value;
+        if (a == "--now") o.clockOffsetSeconds = value - static_cast<long long>(std::time(nullptr));
+        if (a == "--last-pick") o.lastPick = value;
+      }
     } else {
       std::cerr << "unknown option " << a << "\n" << kUsage;
       return 64;

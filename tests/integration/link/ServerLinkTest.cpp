@@ -5,9 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <fstream>
 
+#include "DemoSchedule.h"
 #include "LinkTestSupport.h"
 #include "link/Messages.h"
 #include "text/GbkText.h"
@@ -363,19 +366,35 @@ TEST(DemoServerTips, RegistrationAndPasswordReplies) {
 }
 
 TEST(DemoServerTips, ScheduledPushesFollowTheLogin) {
-  DemoServer server({"--push-interval", "0.05"});
+  // Two seconds before a pick finishes: its history record, then the list without it; notices on their pace.
+  const demo::DemoSchedule schedule(demo::BuiltInFeedNames());
+  const demo::ScheduledMatch pick = schedule.Recommendations(std::time(nullptr)).front();
+  DemoServer server({"--push-interval", "0.05", "--now", std::to_string(schedule.FinishTime(pick) - 2)});
   ASSERT_TRUE(server.Ready());
   Recorder r;  // outlives the link, whose deliverer writes into it
   ServerLink link;
   ASSERT_TRUE(link.Connect(server.Port(), "127.0.0.1", r.For(link)));
   ASSERT_TRUE(link.Send(LoginRequest("demo", "demo123")));
-  ASSERT_TRUE(r.WaitForEvents(7));
-  std::lock_guard lock(r.mutex);
-  std::vector<std::string> keywords;
-  for (std::size_t i = 0; i < 7; ++i) keywords.push_back(CutReply(r.texts[i]).Keyword());
-  EXPECT_EQ(keywords,
-            (std::vector<std::string>{"QARNDengLuOKHuiYuan", "SouCiDengLu", "ShuJuTuiSong",
-                                      "TuiSongKongShuJu", "LiShuDuiCuo", "LiShiGongGao", "FuWuQiGongGao"}));
+  auto keywords = [&] {
+    std::lock_guard lock(r.mutex);
+    std::vector<std::string> out;
+    for (const std::string& t : r.texts) out.emplace_back(CutReply(t).Keyword());
+    return out;
+  };
+  auto seen = [&](const std::vector<std::string>& k, const char* keyword) {
+    return std::find(k.begin(), k.end(), keyword) != k.end();
+  };
+  ASSERT_TRUE(Eventually([&] {
+    const auto k = keywords();
+    return seen(k, "ShuJuTuiSong") && seen(k, "LiShiGongGao") && seen(k, "FuWuQiGongGao");
+  }));
+  const std::vector<std::string> k = keywords();
+  ASSERT_GE(k.size(), 5u);
+  EXPECT_EQ(k[0], "QARNDengLuOKHuiYuan");
+  EXPECT_EQ(k[1], "SouCiDengLu");
+  const auto history = std::find(k.begin(), k.end(), "LiShuDuiCuo");
+  EXPECT_LT(history, std::find(k.begin(), k.end(), "ShuJuTuiSong"));
+  EXPECT_FALSE(seen(k, "TuiSongKongShuJu"));  // picks are left to play
 }
 
 }  // namespace
