@@ -279,7 +279,10 @@ TEST_F(MainWindowDesktopTest, SmallScreenFitsTheWindowAndScrollsToEveryControl) 
   for (int page = 0; page < tabs->count(); ++page) {
     tabs->setCurrentIndex(page);
     for (QWidget* control : client->findChildren<QWidget*>()) {
-      if (control->objectName().isEmpty() || !control->isVisible() || control == tabs) continue;
+      // Qt's own inner widgets (the tab pages' stack, say) are containers, not controls a user looks for.
+      const QString name = control->objectName();
+      if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")) || !control->isVisible() || control == tabs)
+        continue;
       const QRect shown = ShownInClient(control, client);
       if (shown.isEmpty()) continue;
       SCOPED_TRACE(control->objectName().toStdString());
