@@ -11,6 +11,7 @@ namespace {
 constexpr const char* kSettingsName = "Winsetb.ini";
 constexpr const char* kHistoryName = "LTLiShiJiLu.txt";
 constexpr const char* kNoticesName = "LTLiShiGongGao.txt";
+constexpr const char* kFollowedName = "LTGuanZhu.txt";
 
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
   const char* value = std::getenv(variable);
@@ -36,6 +37,7 @@ ClientEnvironment ClientEnvironment::Defaults() {
   env.settingsFile = config + "/" + kSettingsName;
   env.historyFile = data + "/" + kHistoryName;
   env.noticesFile = data + "/" + kNoticesName;
+  env.followedFile = data + "/" + kFollowedName;
   SetBuiltInHosts(env);
   return env;
 }
@@ -46,6 +48,7 @@ ClientEnvironment ClientEnvironment::InFolder(const std::string& folder) {
   env.settingsFile = folder + "/" + kSettingsName;
   env.historyFile = folder + "/" + kHistoryName;
   env.noticesFile = folder + "/" + kNoticesName;
+  env.followedFile = folder + "/" + kFollowedName;
   SetBuiltInHosts(env);
   return env;
 }
