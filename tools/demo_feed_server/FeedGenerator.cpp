@@ -154,6 +154,9 @@ std::string FeedGenerator::MatchBody(long long nowSeconds) const {
                                               : "-1";
     const std::string g1 = started ? std::to_string(Goals(i, 0, elapsed)) : "";
     const std::string g2 = started ? std::to_string(Goals(i, 1, elapsed)) : "";
+    // Now and then a side is down to ten after the half-hour.
+    const std::string redFirst = elapsed > 30 && Hash(u, 31) % 8 == 0 ? "1" : "0";
+    const std::string redSecond = elapsed > 30 && Hash(u, 32) % 11 == 0 ? "1" : "0";
     const std::string fields[] = {
         MatchId(i),
         kColours[Hash(u, 24) % std::size(kColours)],
@@ -173,8 +176,8 @@ std::string FeedGenerator::MatchBody(long long nowSeconds) const {
         g2,
         started ? std::to_string(Goals(i, 0, std::min<long long>(elapsed, 45))) : "",
         started ? std::to_string(Goals(i, 1, std::min<long long>(elapsed, 45))) : "",
-        "0",
-        "0",
+        redFirst,
+        redSecond,
         std::to_string(Hash(u, 25) % 3),
         std::to_string(Hash(u, 26) % 3),
         std::to_string(Hash(u, 27) % 20 + 1),
