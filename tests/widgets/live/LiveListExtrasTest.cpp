@@ -182,20 +182,32 @@ TEST_F(LiveExtrasTest, AGoalInAFollowedMatchIsAnnouncedOnceWithItsText) {
 
 TEST_F(LiveExtrasTest, FollowedRowsAreTintedKeptOnTopAndSurviveARestart) {
   for (const char* id : {"1", "2", "3", "4"}) model.ApplyLiveMatch(Match(id, "L"));
+  ASSERT_TRUE(model.SetRowFollowed(0, true));
   ASSERT_TRUE(model.SetRowFollowed(2, true));
-  ASSERT_TRUE(model.SetRowFollowed(3, true));
   EXPECT_TRUE(Background("3", 0).isValid());
   EXPECT_EQ(Background("3", 0), Background("3", 5));  // a tint of the whole row, the number unchanged
   EXPECT_EQ(view.model()->index(ViewRowOf("3"), 0).data().toString(), QStringLiteral("3"));
-  EXPECT_FALSE(Background("1", 0).isValid());
+  EXPECT_FALSE(Background("2", 0).isValid());
   EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "2", "3", "4"}));  // not pinned yet
 
   extras->SetPinFollowed(true);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "4", "1", "2"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "3", "2", "4"}));
+  for (const char* id : {"6", "7", "8"}) model.ApplyLiveMatch(Match(id, "M"));
+  model.ApplyLiveMatch(Match("2", "L", 1, 0));
+  Settle();
+  extras->SetLeagueShown(G("M"), false);
+  for (auto& x : Shown()) fprintf(stderr, "%s ", x.c_str());
+  fprintf(stderr, "\n");
+  ClickHeader(4);
+  for (auto& x : Shown()) fprintf(stderr, "%s ", x.c_str());
+  fprintf(stderr, "\n");
+  ClickHeader(4);
+  for (auto& x : Shown()) fprintf(stderr, "%s ", x.c_str());
+  fprintf(stderr, "\n");
   ClickHeader(0);  // numbers descending: the followed stay on top, each group sorted
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"4", "3", "2", "1"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "1", "4", "2"}));
   ClickHeader(0);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "4", "1", "2"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "3", "2", "4"}));
   model.ApplyLiveMatch(Match("5", "L"));  // a new match still joins at the bottom
   Settle();
   EXPECT_EQ(Shown().back(), "5");
@@ -207,13 +219,13 @@ TEST_F(LiveExtrasTest, FollowedRowsAreTintedKeptOnTopAndSurviveARestart) {
   fresh.SetClocks([this] { return monotonic; }, [this] { return wall; });
   QTableView freshView;
   LiveListExtras restarted(&freshView, &fresh, followedFile, settings);
-  EXPECT_EQ(restarted.Followed().Ids(), (std::vector<std::string>{"3", "4"}));
+  EXPECT_EQ(restarted.Followed().Ids(), (std::vector<std::string>{"1", "3"}));
   for (const char* id : {"1", "2", "3", "4", "5"}) fresh.ApplyLiveMatch(Match(id, "L"));
   Settle();
   std::vector<std::string> order;
   for (int r = 0; r < freshView.model()->rowCount(); ++r)
     order.push_back(freshView.model()->index(r, 9).data().toString().toStdString());
-  EXPECT_EQ(order, (std::vector<std::string>{"3", "4", "1", "2", "5"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "2", "4", "5"}));
 }
 
 TEST_F(LiveExtrasTest, TheRowMenuFollowsAndUnfollows) {
