@@ -196,14 +196,12 @@ TEST_F(LiveExtrasTest, FollowedRowsAreTintedKeptOnTopAndSurviveARestart) {
   model.ApplyLiveMatch(Match("2", "L", 1, 0));
   Settle();
   extras->SetLeagueShown(G("M"), false);
-  for (auto& x : Shown()) fprintf(stderr, "%s ", x.c_str());
-  fprintf(stderr, "\n");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1", "3", "2", "4"}));
+  // Sorting by the score (only row 2 has scored) with a league hidden: the followed stay on top.
   ClickHeader(4);
-  for (auto& x : Shown()) fprintf(stderr, "%s ", x.c_str());
-  fprintf(stderr, "\n");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "1", "2", "4"}));
   ClickHeader(4);
-  for (auto& x : Shown()) fprintf(stderr, "%s ", x.c_str());
-  fprintf(stderr, "\n");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "1", "4", "2"}));
   ClickHeader(0);  // numbers descending: the followed stay on top, each group sorted
   EXPECT_EQ(Shown(), (std::vector<std::string>{"3", "1", "4", "2"}));
   ClickHeader(0);
