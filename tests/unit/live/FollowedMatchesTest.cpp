@@ -37,20 +37,18 @@ TEST_F(FollowedMatchesTest, RoundTripsThroughItsFile) {
 
 TEST_F(FollowedMatchesTest, ADamagedFileKeepsItsGoodLinesOnly) {
   std::string content =
-      "1101107\t1700000000\r\n"      // CRLF is fine
-      "no-tab-here\n"                // no last-seen field
-      "12\tx\n"                      // not a time
-      "\t1700000000\n"               // no id
-      "a b\t1700000000\n"            // a space in the id
-      "\xB1\xC8\t1700000000\n"       // not ASCII
-      "7\t1\t2\n"                    // a field too many
-      "8\t1700000000000000000000\n"  // a time far too long
-      "1101107\t1700000100\n"        // the later line of a repeated id wins
-      "\0\0\0garbage\xFF\n" +
-      std::string(100, 'y') +
-      "\t5\n"            // an id too long
-      "55\t1700000000";  // a last line without its line end
-  content[content.find("garbage") - 3] = '\0';
+      "1101107\t1700000000\r\n"                       // CRLF is fine
+      "no-tab-here\n"                                 // no last-seen field
+      "12\tx\n"                                       // not a time
+      "\t1700000000\n"                                // no id
+      "a b\t1700000000\n"                             // a space in the id
+      "\xB1\xC8\t1700000000\n"                        // not ASCII
+      "7\t1\t2\n"                                     // a field too many
+      "8\t1700000000000000000000\n"                   // a time far too long
+      "1101107\t1700000100\n";                        // the later line of a repeated id wins
+  content += std::string("\0\0\0garbage\xFF\n", 12);  // zero bytes and a stray byte
+  content += std::string(100, 'y') + "\t5\n";         // an id too long
+  content += "55\t1700000000";                        // a last line without its line end
   testing::WriteFile(path, content);
   FollowedMatches followed(path);
   followed.Load();
@@ -124,7 +122,9 @@ TEST_F(FollowedMatchesTest, AFailedWriteChangesNothing) {
   ::chmod(folder.Path().c_str(), 0500);  // the folder refuses the temporary file
   const bool refused = !kept.Unfollow("1");
   ::chmod(folder.Path().c_str(), 0700);
-  if (refused) EXPECT_TRUE(kept.Contains("1"));  // root may write anyway; then there is nothing to check
+  if (refused) {
+    EXPECT_TRUE(kept.Contains("1"));
+  }  // root may write anyway; then there is nothing to check
   EXPECT_EQ(testing::ReadFile(path), refused ? "1\t1700000000\n" : "");
 }
 
