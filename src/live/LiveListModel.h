@@ -41,7 +41,7 @@ class LiveListModel : public QAbstractTableModel {
 
   // How long a changed score stays highlighted, fading out, and how often the fade is redrawn.
   static constexpr qint64 kHighlightMs = 60000;
-  static constexpr int kFadeTickMs = 500;
+  static constexpr int kFadeTickMs = 1000;
 
   // The followed matches: tinted rows, their goals announced, their last sighting kept. May be null.
   void SetFollowed(FollowedMatches* followed);
