@@ -226,6 +226,37 @@ TEST_F(LiveExtrasTest, FollowedRowsAreTintedKeptOnTopAndSurviveARestart) {
   EXPECT_EQ(order, (std::vector<std::string>{"1", "3", "2", "4", "5"}));
 }
 
+TEST_F(LiveExtrasTest, FollowedIdsUnseenForADayAreDroppedOnlyWhileTheFeedRuns) {
+  constexpr long long kDay = FollowedMatches::kForgetAfterSeconds;
+  testing::WriteFile(followedFile,
+                     "1\t" + std::to_string(wall) + "\n9\t" + std::to_string(wall - 2 * kDay) + "\n");
+  extras.reset();
+  MakeExtras();
+  ASSERT_EQ(extras->Followed().Ids(), (std::vector<std::string>{"1", "9"}));
+  QSignalSpy changed(&model, &LiveListModel::FollowedChanged);
+
+  // The feed has only just started: nothing is dropped in its first minute.
+  model.ApplyLiveMatch(Match("1", "L"));
+  wall += 59;
+  model.ApplyLiveMatch(Match("1", "L"));
+  EXPECT_TRUE(extras->Followed().Contains("9"));
+  wall += 1;
+  model.ApplyLiveMatch(Match("1", "L"));
+  EXPECT_EQ(extras->Followed().Ids(), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(testing::ReadFile(followedFile), "1\t" + std::to_string(wall) + "\n");
+  EXPECT_GE(changed.count(), 1);
+
+  // Two days without any feed: the match is not dropped the moment the feed returns without it...
+  wall += 2 * kDay;
+  model.ApplyLiveMatch(Match("2", "L"));
+  EXPECT_TRUE(extras->Followed().Contains("1"));
+  // ...but once the feed has run a minute without it.
+  wall += 60;
+  model.ApplyLiveMatch(Match("2", "L"));
+  EXPECT_FALSE(extras->Followed().Contains("1"));
+  EXPECT_EQ(testing::ReadFile(followedFile), "");
+}
+
 TEST_F(LiveExtrasTest, TheRowMenuFollowsAndUnfollows) {
   model.ApplyLiveMatch(Match("1", "L"));
   model.ApplyLiveMatch(Match("2", "L"));
