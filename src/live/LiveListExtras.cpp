@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QTableView>
 
 #include "live/LiveListModel.h"
@@ -18,6 +19,23 @@ namespace {
 constexpr std::string_view kLeagueSep = "|||||";
 // The settings file is read through a 10240-byte buffer; the value stays well inside it.
 constexpr std::size_t kMaxHiddenValueBytes = 8000;
+
+// The league menu stays open while leagues are ticked and unticked with the mouse, so several can be
+// chosen in one go; "全部" and the keyboard close it as usual.
+class LeagueMenu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QAction* action = actionAt(event->position().toPoint());
+    if (action != nullptr && action->isCheckable() && action->isEnabled()) {
+      action->trigger();
+      return;
+    }
+    QMenu::mouseReleaseEvent(event);
+  }
+};
 
 }  // namespace
 
@@ -163,19 +181,24 @@ std::vector<std::string> LiveListExtras::Leagues() const {
 }
 
 QMenu* LiveListExtras::ShowLeagueMenu(const QPoint& globalPos) {
-  auto* menu = new QMenu(view_);
+  auto* menu = new LeagueMenu(view_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   menu->setObjectName(QStringLiteral("LeagueFilterMenu"));
   QAction* all = menu->addAction(QStringLiteral("全部"));
-  connect(all, &QAction::triggered, this, &LiveListExtras::ShowAllLeagues);
   menu->addSeparator();
+  std::vector<QAction*> ticks;
   for (const std::string& league : Leagues()) {
     QAction* action = menu->addAction(ui::ToQ(league));
     action->setCheckable(true);
     action->setChecked(proxy_->HiddenLeagues().count(league) == 0);
     connect(action, &QAction::triggered, this,
             [this, league](bool checked) { SetLeagueShown(league, checked); });
+    ticks.push_back(action);
   }
+  connect(all, &QAction::triggered, this, [this, ticks] {
+    ShowAllLeagues();
+    for (QAction* tick : ticks) tick->setChecked(true);
+  });
   menu->popup(globalPos);
   emit MenuShown(menu);
   return menu;

@@ -319,7 +319,11 @@ TEST_F(LiveExtrasTest, TheLeagueFilterHidesAndRestoresRowsAndIsKept) {
   // The leagues present, in GBK order, all ticked.
   EXPECT_EQ(texts, (QStringList{QStringLiteral("全部"), QStringLiteral("西甲+"), QStringLiteral("英超+"),
                                 QStringLiteral("中超+")}));
-  menu->actions()[3]->trigger();  // untick 英超
+  // A click on a league ticks or unticks it and leaves the menu open for the next one.
+  QAction* premier = menu->actions()[3];
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(premier).center());
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_FALSE(premier->isChecked());
   menu->close();
   EXPECT_EQ(Shown(), (std::vector<std::string>{"2", "4"}));
   EXPECT_EQ(model.rowCount(), 4);  // hidden, not removed
@@ -339,6 +343,11 @@ TEST_F(LiveExtrasTest, TheLeagueFilterHidesAndRestoresRowsAndIsKept) {
   extras->ShowLeagueMenu(QPoint(0, 0));
   menu = menus.back();
   menu->actions()[0]->trigger();  // 全部
+  for (QAction* a : menu->actions()) {
+    if (a->isCheckable()) {
+      EXPECT_TRUE(a->isChecked()) << a->text().toStdString();
+    }
+  }
   menu->close();
   EXPECT_EQ(Shown().size(), 6u);
   EXPECT_EQ(settings.ReadKey(LiveListExtras::kHiddenLeaguesKey), "");
