@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include "FeedGenerator.h"
 #include "live/HandicapWords.h"
 #include "live/LiveFeed.h"
+#include "live/LiveListExtras.h"
 #include "live/LiveListModel.h"
+#include "settings/SettingsStore.h"
 
 namespace {
 
@@ -121,6 +124,58 @@ void BM_ViewRepaintAfterCycle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ViewRepaintAfterCycle)->Unit(benchmark::kMillisecond);
+
+// A cycle with the list's extras at work: 2,000 rows shown through the league filter with 20 followed
+// matches pinned on top, and 50 scores (the followed among them) changing in every cycle, so each cycle
+// lights up 50 rows and announces the followed goals. `paint` adds the view's repaint to the timing.
+void ModelApplyCycleWithExtras(benchmark::State& state, bool paint) {
+  auto matches = CycleMatches();
+  QTemporaryDir folder;
+  qarnis::live::LiveListModel model;
+  QTableView view;
+  qarnis::settings::SettingsStore settings(folder.filePath(QStringLiteral("Winsetb.ini")).toStdString());
+  qarnis::live::LiveListExtras extras(
+      &view, &model, folder.filePath(QStringLiteral("LTGuanZhu.txt")).toStdString(), settings);
+  view.resize(999, 651);
+  view.show();
+  // The changing matches: 50 already under way (a readable score), spread over the list; 20 of them followed.
+  std::vector<std::size_t> changing;
+  for (std::size_t i = 0; i < matches.size() && changing.size() < 50; i += 7)
+    if (!matches[i].firstGoals.empty()) changing.push_back(i);
+  for (const auto& m : matches) model.ApplyLiveMatch(m);
+  for (std::size_t k = 0; k < 20; ++k) model.SetRowFollowed(static_cast<int>(changing[k]), true);
+  extras.SetPinFollowed(true);
+  extras.SetLeagueShown(extras.Leagues().front(), false);
+  int goals = 0;
+  QObject::connect(&model, &qarnis::live::LiveListModel::GoalScored, &model, [&goals] { ++goals; });
+  QApplication::processEvents();
+
+  // Two cycles that differ in 50 scores: going from one to the other is a goal, back again a correction.
+  std::vector<qarnis::live::LiveMatch> other = matches;
+  for (std::size_t i : changing) other[i].firstGoals = std::to_string(std::stoi(other[i].firstGoals) + 1);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    for (const auto& m : flip ? other : matches) model.ApplyLiveMatch(m);
+    if (paint) {
+      QApplication::processEvents();
+      view.viewport()->repaint();
+    } else {
+      state.PauseTiming();
+      QApplication::processEvents();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["rows"] = static_cast<double>(model.rowCount());
+  state.counters["shown"] = static_cast<double>(view.model()->rowCount());
+  state.counters["changing"] = static_cast<double>(changing.size());
+  state.counters["highlighted"] = static_cast<double>(model.HighlightCount());
+  state.counters["goals_per_cycle"] = benchmark::Counter(static_cast<double>(goals) / state.iterations());
+}
+void BM_ModelApplyCycleWithExtras(benchmark::State& state) { ModelApplyCycleWithExtras(state, false); }
+void BM_ModelApplyAndPaintCycleWithExtras(benchmark::State& state) { ModelApplyCycleWithExtras(state, true); }
+BENCHMARK(BM_ModelApplyCycleWithExtras)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelApplyAndPaintCycleWithExtras)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,6 +39,7 @@
 #include "link/ServerLink.h"
 #include "live/FetchLoop.h"
 #include "live/LiveFeedThread.h"
+#include "live/LiveListExtras.h"
 #include "live/LiveListModel.h"
 #include "notify/Announcer.h"
 #include "notify/PopupWindow.h"
@@ -252,6 +253,9 @@ void MainWindow::CreateControllers() {
   liveModel_ = new live::LiveListModel(this);
   live::SetUpLiveList(liveList_, liveModel_);
   live::ConnectHeaderSort(liveList_, liveModel_);
+  liveExtras_ =
+      new live::LiveListExtras(liveList_, liveModel_, services_.environment.followedFile, settings_, this);
+  connect(liveModel_, &live::LiveListModel::GoalScored, announcer_, &notify::Announcer::AnnounceMessage);
 }
 
 bool MainWindow::ConnectLink() {

@@ -28,6 +28,7 @@ class SoundPlayer;
 }  // namespace qarnis::notify
 namespace qarnis::live {
 class LiveFeedThread;
+class LiveListExtras;
 class LiveListModel;
 }  // namespace qarnis::live
 namespace qarnis::link {
@@ -85,6 +86,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   account::AccountWindows& Accounts() { return *accounts_; }
   notify::Announcer& Announcements() { return *announcer_; }
   live::LiveListModel& LiveList() { return *liveModel_; }
+  live::LiveListExtras& LiveExtras() { return *liveExtras_; }
   const std::string& LastLoginReply() const { return lastLoginReply_; }
   void SetLastLoginReply(const std::string& text) { lastLoginReply_ = text; }
 
@@ -148,6 +150,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   account::AccountWindows* accounts_ = nullptr;
   notify::Announcer* announcer_ = nullptr;
   live::LiveListModel* liveModel_ = nullptr;
+  live::LiveListExtras* liveExtras_ = nullptr;
   std::shared_ptr<LiveRowGate> liveGate_;
   std::unique_ptr<NativeCloseWatch> closeWatch_;
 

@@ -1,14 +1,20 @@
 #include "live/LiveListModel.h"
 
+#include <QBrush>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMetaObject>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
+#include "live/FollowedMatches.h"
 #include "live/LiveFeedThread.h"
 #include "ui/GbkQt.h"
 #include "ui/Skin.h"
@@ -33,12 +39,132 @@ const ColumnLayout kColumns[kLiveColumnCount] = {
 constexpr int kListFontPx = 14;
 constexpr const char* kSortConnectedProperty = "qarnisLiveHeaderSort";
 
+// A followed row's tint and the colour a changed score fades from.
+const QColor kFollowedTint(255, 243, 200);
+const QColor kGoalColour(255, 140, 60);
+const QColor kPlainBase(255, 255, 255);
+constexpr double kScoreCellStrength = 0.85;
+constexpr double kRowStrength = 0.28;
+// Rows arriving after a silence of the feed this long start a new stretch of feed; followed ids are only
+// dropped once the feed has been delivering for that long, so an outage never empties the list.
+constexpr long long kFeedSettleSeconds = 60;
+
+QColor Blend(const QColor& base, const QColor& over, double amount) {
+  amount = std::clamp(amount, 0.0, 1.0);
+  auto mix = [amount](int a, int b) { return static_cast<int>(a + (b - a) * amount + 0.5); };
+  return QColor(mix(base.red(), over.red()), mix(base.green(), over.green()), mix(base.blue(), over.blue()));
+}
+
+QString StateWord(const std::string& state) {
+  static const std::unordered_map<std::string, const char*> kWords = {
+      {"0", "未开赛"}, {"1", "上半场"}, {"2", "中场"},   {"3", "下半场"}, {"4", "加时"},   {"5", "点球"},
+      {"-1", "完场"},  {"-10", "取消"}, {"-11", "待定"}, {"-12", "腰斩"}, {"-13", "中断"}, {"-14", "推迟"}};
+  auto found = kWords.find(state);
+  return found == kWords.end() ? QString() : QString::fromUtf8(found->second);
+}
+
+QString PairText(const std::string& first, const std::string& second) {
+  return QString::number(*ParseCount(first)) + QLatin1Char(':') + QString::number(*ParseCount(second));
+}
+
+// The row's tooltip: only the lines whose fields the feed gave in a readable form.
+QString RowToolTip(const MatchDetails& d) {
+  QStringList lines;
+  const QString state = StateWord(d.state);
+  if (!state.isEmpty()) lines << QStringLiteral("比赛状态：") + state;
+  if (ParseCount(d.halfFirstGoals) && ParseCount(d.halfSecondGoals))
+    lines << QStringLiteral("半场比分：") + PairText(d.halfFirstGoals, d.halfSecondGoals);
+  const auto red1 = ParseCount(d.redFirst);
+  const auto red2 = ParseCount(d.redSecond);
+  if (red1 && red2 && *red1 + *red2 > 0)
+    lines << QStringLiteral("红牌：") + PairText(d.redFirst, d.redSecond);
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
-LiveListModel::LiveListModel(QObject* parent) : QAbstractTableModel(parent) {
+LiveListModel::LiveListModel(QObject* parent) : QAbstractTableModel(parent), fadeTimer_(new QTimer(this)) {
   for (const ColumnLayout& column : kColumns) {
     titles_.push_back(QString::fromUtf8(column.title));
     alignments_.push_back(column.alignment);
+  }
+  fadeTimer_->setInterval(kFadeTickMs);
+  connect(fadeTimer_, &QTimer::timeout, this, &LiveListModel::OnFadeTick);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  monotonicMs_ = [clock] { return clock->elapsed(); };
+  unixSeconds_ = [] { return QDateTime::currentSecsSinceEpoch(); };
+}
+
+void LiveListModel::SetClocks(std::function<qint64()> monotonicMs, std::function<long long()> unixSeconds) {
+  monotonicMs_ = std::move(monotonicMs);
+  unixSeconds_ = std::move(unixSeconds);
+}
+
+void LiveListModel::SetFollowed(FollowedMatches* followed) {
+  followed_ = followed;
+  if (rowCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
+  emit FollowedChanged();
+}
+
+bool LiveListModel::IsFollowed(int row) const {
+  return followed_ != nullptr && row >= 0 && row < rowCount() &&
+         followed_->Contains(rows_.Row(static_cast<std::size_t>(row))[kLiveIdColumn]);
+}
+
+bool LiveListModel::SetRowFollowed(int row, bool follow) {
+  if (followed_ == nullptr || row < 0 || row >= rowCount()) return false;
+  const std::string& id = rows_.Row(static_cast<std::size_t>(row))[kLiveIdColumn];
+  const bool done = follow ? followed_->Follow(id, unixSeconds_()) : followed_->Unfollow(id);
+  EmitRowBackground(row);
+  emit FollowedChanged();
+  return done;
+}
+
+double LiveListModel::HighlightStrength(int row) const {
+  if (highlights_.empty() || row < 0 || row >= rowCount()) return 0.0;
+  auto found = highlights_.find(rows_.Row(static_cast<std::size_t>(row))[kLiveIdColumn]);
+  if (found == highlights_.end()) return 0.0;
+  const qint64 age = monotonicMs_() - found->second;
+  return age >= kHighlightMs ? 0.0 : 1.0 - static_cast<double>(std::max<qint64>(age, 0)) / kHighlightMs;
+}
+
+void LiveListModel::EmitRowBackground(int row) {
+  emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
+}
+
+void LiveListModel::OnFadeTick() {
+  const qint64 now = monotonicMs_();
+  for (auto it = highlights_.begin(); it != highlights_.end();) {
+    const std::size_t row = rows_.Find(it->first);
+    const bool expired = now - it->second >= kHighlightMs;
+    if (row != LiveRows::npos) EmitRowBackground(static_cast<int>(row));
+    it = expired ? highlights_.erase(it) : std::next(it);
+  }
+  if (highlights_.empty()) fadeTimer_->stop();
+}
+
+QString LiveListModel::GoalText(int row) const {
+  if (row < 0 || row >= rowCount()) return {};
+  const LiveRow& cells = rows_.Row(static_cast<std::size_t>(row));
+  return QStringLiteral("进球！") + ui::ToQ(cells[3]) + QLatin1Char(' ') + ui::ToQ(cells[kLiveScoreColumn]) +
+         QLatin1Char(' ') + ui::ToQ(cells[5]);
+}
+
+void LiveListModel::NoteFeedRow(const std::string& matchId, bool inserted) {
+  if (followed_ == nullptr) return;
+  const long long now = unixSeconds_();
+  if (lastFeedRow_ == 0 || now - lastFeedRow_ > kFeedSettleSeconds || now < lastFeedRow_) feedUpSince_ = now;
+  lastFeedRow_ = now;
+  if (followed_->Contains(matchId)) {
+    followed_->Seen(matchId, now);
+    if (inserted) emit FollowedChanged();
+  }
+  if (now - feedUpSince_ >= kFeedSettleSeconds &&
+      (now - lastPrune_ >= kFeedSettleSeconds || now < lastPrune_)) {
+    lastPrune_ = now;
+    if (!followed_->Prune(now).empty()) emit FollowedChanged();
   }
 }
 
@@ -57,6 +183,19 @@ QVariant LiveListModel::data(const QModelIndex& index, int role) const {
         rows_.Row(static_cast<std::size_t>(index.row()))[static_cast<std::size_t>(index.column())]);
   if (role == Qt::TextAlignmentRole)
     return QVariant::fromValue(alignments_[static_cast<std::size_t>(index.column())] | Qt::AlignVCenter);
+  if (role == Qt::BackgroundRole) {
+    const bool followed = IsFollowed(index.row());
+    const double strength = HighlightStrength(index.row());
+    if (!followed && strength <= 0.0) return {};
+    const QColor base = followed ? kFollowedTint : kPlainBase;
+    const double amount =
+        strength * (index.column() == static_cast<int>(kLiveScoreColumn) ? kScoreCellStrength : kRowStrength);
+    return QBrush(Blend(base, kGoalColour, amount));
+  }
+  if (role == Qt::ToolTipRole) {
+    const QString tip = RowToolTip(rows_.Details(static_cast<std::size_t>(index.row())));
+    return tip.isEmpty() ? QVariant() : QVariant(tip);
+  }
   return {};
 }
 
@@ -79,11 +218,22 @@ void LiveListModel::ApplyLiveMatch(const LiveMatch& match) {
     beginInsertRows(QModelIndex(), row, row);
     rows_.Apply(match);
     endInsertRows();
+    NoteFeedRow(match.matchId, true);
     return;
   }
-  rows_.Apply(match);
+  const LiveRows::Applied applied = rows_.Apply(match);
   const int row = static_cast<int>(existing);
-  emit dataChanged(index(row, 1), index(row, static_cast<int>(kLiveColumnCount) - 1), {Qt::DisplayRole});
+  QList<int> roles{Qt::DisplayRole};
+  if (applied.scoreChanged) {
+    highlights_[match.matchId] = monotonicMs_();
+    if (!fadeTimer_->isActive()) fadeTimer_->start();
+    // The number cell, which a cycle never rewrites, takes its tint at the next fade step.
+    roles.push_back(Qt::BackgroundRole);
+  }
+  emit dataChanged(index(row, 1), index(row, static_cast<int>(kLiveColumnCount) - 1), roles);
+  NoteFeedRow(match.matchId, false);
+  if (applied.goal && followed_ != nullptr && followed_->Contains(match.matchId))
+    emit GoalScored(GoalText(row));
 }
 
 void LiveListModel::HeaderClicked(int column) {
@@ -119,8 +269,8 @@ void ConnectHeaderSort(QTableView* view, LiveListModel* model) {
   });
 }
 
-void SetUpLiveList(QTableView* view, LiveListModel* model) {
-  view->setModel(model);
+void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* shown) {
+  view->setModel(shown != nullptr ? shown : model);
   view->setFont(ui::UiFont(kListFontPx));
   view->horizontalHeader()->setFont(ui::UiFont(kListFontPx));
   view->setSelectionBehavior(QAbstractItemView::SelectRows);

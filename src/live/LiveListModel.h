@@ -4,14 +4,19 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "live/LiveMatch.h"
 #include "live/LiveRows.h"
 
+class QAbstractItemModel;
 class QTableView;
+class QTimer;
 
 namespace qarnis::live {
 
+class FollowedMatches;
 class LiveFeedThread;
 
 class LiveListModel : public QAbstractTableModel {
@@ -34,14 +39,55 @@ class LiveListModel : public QAbstractTableModel {
   const LiveRows& Rows() const { return rows_; }
   QString ColumnTitle(int column) const;
 
+  // How long a changed score stays highlighted, fading out, and how often the fade is redrawn.
+  static constexpr qint64 kHighlightMs = 60000;
+  static constexpr int kFadeTickMs = 1000;
+
+  // The followed matches: tinted rows, their goals announced, their last sighting kept. May be null.
+  void SetFollowed(FollowedMatches* followed);
+  FollowedMatches* Followed() const { return followed_; }
+  bool IsFollowed(int row) const;
+  // Follows or unfollows the row's match; false when the followed file could not be written.
+  bool SetRowFollowed(int row, bool follow);
+
+  // The clocks the highlights (monotonic milliseconds) and the followed file (Unix seconds) read.
+  void SetClocks(std::function<qint64()> monotonicMs, std::function<long long()> unixSeconds);
+  // How strong the row's goal highlight is now, from 1 (just changed) down to 0 (none).
+  double HighlightStrength(int row) const;
+  int HighlightCount() const { return static_cast<int>(highlights_.size()); }
+  QTimer* FadeTimer() const { return fadeTimer_; }
+  // One fade step: redraws the highlighted rows and forgets the expired ones.
+  void OnFadeTick();
+
+  // "进球！" + teams and score of the row.
+  QString GoalText(int row) const;
+
+ signals:
+  // A goal in a followed match, with the text to announce.
+  void GoalScored(const QString& text);
+  // The set of followed matches or the rows they are on changed (a followed row arrived, say).
+  void FollowedChanged();
+
  private:
+  void NoteFeedRow(const std::string& matchId, bool inserted);
+  void EmitRowBackground(int row);
+
   LiveRows rows_;
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
+  FollowedMatches* followed_ = nullptr;
+  std::unordered_map<std::string, qint64> highlights_;  // match id -> when its score changed
+  QTimer* fadeTimer_;
+  std::function<qint64()> monotonicMs_;
+  std::function<long long()> unixSeconds_;
+  long long feedUpSince_ = 0;
+  long long lastFeedRow_ = 0;
+  long long lastPrune_ = 0;
 };
 
 // Applies the columns of the live list to `view` (titles, widths, hidden id column, alignment, fonts).
-void SetUpLiveList(QTableView* view, LiveListModel* model);
+// `shown` is what the view shows of the model (a filtering proxy over it), the model itself when null.
+void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* shown = nullptr);
 
 // Connects header clicks of `view` to the model's sort, keeping the selected row selected and in view.
 void ConnectHeaderSort(QTableView* view, LiveListModel* model);

@@ -11,8 +11,22 @@ inline constexpr std::size_t kLiveColumnCount = 10;
 // Column 9 holds the match id, the key of a row; column 0 the row's number, given once at insertion.
 inline constexpr std::size_t kLiveIdColumn = 9;
 inline constexpr std::size_t kLiveNumberColumn = 0;
+inline constexpr std::size_t kLiveLeagueColumn = 1;
+inline constexpr std::size_t kLiveScoreColumn = 4;
 
 using LiveRow = std::array<std::string, kLiveColumnCount>;
+
+// Further fields of the match feed that no column shows (the row's tooltip does): the match state, the
+// half-time goals and the red cards, as texts; empty where the feed row is too short to hold them.
+struct MatchDetails {
+  std::string state;
+  std::string halfFirstGoals;
+  std::string halfSecondGoals;
+  std::string redFirst;
+  std::string redSecond;
+
+  bool operator==(const MatchDetails&) const = default;
+};
 
 struct LiveMatch {
   std::string matchId;
@@ -31,6 +45,7 @@ struct LiveMatch {
   std::string europe1;
   std::string europe2;
   std::string europe3;
+  MatchDetails details;
 
   bool operator==(const LiveMatch&) const = default;
 };

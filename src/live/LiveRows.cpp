@@ -26,6 +26,25 @@ std::string ReplaceBytes(std::string text, const std::string& from, const std::s
 
 }  // namespace
 
+std::optional<int> ParseCount(std::string_view text) {
+  if (text.empty() || text.size() > 3) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<Score> ParseScore(std::string_view cell) {
+  const std::size_t colon = cell.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto first = ParseCount(cell.substr(0, colon));
+  const auto second = ParseCount(cell.substr(colon + 1));
+  if (!first || !second) return std::nullopt;
+  return Score{*first, *second};
+}
+
 LiveRows::Applied LiveRows::Apply(const LiveMatch& match) {
   LiveRow cells = LiveColumns(match);
   auto found = byId_.find(match.matchId);
@@ -34,6 +53,7 @@ LiveRows::Applied LiveRows::Apply(const LiveMatch& match) {
   if (found == byId_.end()) {
     index = rows_.size();
     rows_.emplace_back();
+    details_.emplace_back();
     rows_.back()[kLiveNumberColumn] = std::to_string(rows_.size());
     byId_.emplace(match.matchId, index);
     inserted = true;
@@ -41,8 +61,19 @@ LiveRows::Applied LiveRows::Apply(const LiveMatch& match) {
     index = found->second;
   }
   LiveRow& row = rows_[index];
+  Applied applied{index, inserted};
+  if (!inserted && row[kLiveScoreColumn] != cells[kLiveScoreColumn]) {
+    // A score that only now becomes readable (kick-off) is no change; a corrected one is, without a goal.
+    const auto before = ParseScore(row[kLiveScoreColumn]);
+    const auto after = ParseScore(cells[kLiveScoreColumn]);
+    if (before && after) {
+      applied.scoreChanged = true;
+      applied.goal = after->first > before->first || after->second > before->second;
+    }
+  }
   for (std::size_t c = 1; c < kLiveColumnCount; ++c) row[c] = std::move(cells[c]);
-  return {index, inserted};
+  details_[index] = match.details;
+  return applied;
 }
 
 std::size_t LiveRows::Find(const std::string& matchId) const {
@@ -67,9 +98,15 @@ std::vector<std::size_t> LiveRows::Sort(std::size_t column, bool descending) {
   if (descending) std::reverse(order.begin(), order.end());
 
   std::vector<LiveRow> sorted;
+  std::vector<MatchDetails> sortedDetails;
   sorted.reserve(rows_.size());
-  for (std::size_t old : order) sorted.push_back(std::move(rows_[old]));
+  sortedDetails.reserve(rows_.size());
+  for (std::size_t old : order) {
+    sorted.push_back(std::move(rows_[old]));
+    sortedDetails.push_back(std::move(details_[old]));
+  }
   rows_ = std::move(sorted);
+  details_ = std::move(sortedDetails);
   for (std::size_t i = 0; i < rows_.size(); ++i) byId_[rows_[i][kLiveIdColumn]] = i;
   return order;
 }

@@ -35,6 +35,15 @@ void Announcer::AnnounceNews(const QString& word) {
   if (soundSwitch_ != nullptr && soundSwitch_->isChecked()) sound_.PlayNotification();
   if (popupSwitch_ != nullptr && popupSwitch_->isChecked()) {
     pendingPopupText_ = word;
+    pendingPopupMessage_.clear();
+    deferredTimer_->start(kDeferMs);
+  }
+}
+
+void Announcer::AnnounceMessage(const QString& message) {
+  if (soundSwitch_ != nullptr && soundSwitch_->isChecked()) sound_.PlayNotification();
+  if (popupSwitch_ != nullptr && popupSwitch_->isChecked()) {
+    pendingPopupMessage_ = message;
     deferredTimer_->start(kDeferMs);
   }
 }
@@ -57,11 +66,18 @@ void Announcer::OnDeferredTimer() {
 
 void Announcer::ShowPopup() {
   const QString word = pendingPopupText_;
+  const QString message = pendingPopupMessage_;
   pendingPopupText_.clear();
+  pendingPopupMessage_.clear();
   if (popup_ != nullptr) {
-    popup_->Renew(word);
+    if (message.isEmpty()) {
+      popup_->Renew(word);
+    } else {
+      popup_->RenewMessage(message);
+    }
   } else {
     popup_ = new PopupWindow(word);
+    if (!message.isEmpty()) popup_->SetMessage(message);
     popup_->Start();
   }
   emit PopupShown(popup_.data());

@@ -29,6 +29,8 @@ class Announcer : public QObject {
   ~Announcer() override;
 
   void AnnounceNews(const QString& word);
+  // Like AnnounceNews, but the pop-up shows `message` as it is (a goal in a followed match).
+  void AnnounceMessage(const QString& message);
   // A server notice opens its window at the next deferred tick, whatever the switches say.
   void ServerNotice(const std::string& gbkText);
 
@@ -56,6 +58,7 @@ class Announcer : public QObject {
   SoundPlayer& sound_;
   QTimer* deferredTimer_;
   QString pendingPopupText_;
+  QString pendingPopupMessage_;  // a whole message for the next pop-up; the later announcement wins
   std::string serverNoticeText_;
   QPointer<PopupWindow> popup_;
   QPointer<ServerNoticeWindow> noticeWindow_;

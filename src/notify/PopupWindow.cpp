@@ -62,7 +62,7 @@ PopupWindow::PopupWindow(const QString& word, QWidget* parent)
   connect(slideTimer_, &QTimer::timeout, this, &PopupWindow::OnSlideTick);
   connect(closeTimer_, &QTimer::timeout, this, &PopupWindow::OnCloseTick);
 
-  message_->setText(QStringLiteral("有") + word + QStringLiteral("，请查看！"));
+  SetMessage(WordMessage(word));
   setWindowOpacity(opacity_ / 255.0);
   const QRect screen = PrimaryScreenGeometry();
   targetTop_ = screen.top() + screen.height() - kRise;
@@ -76,8 +76,29 @@ void PopupWindow::Start() {
   slideTimer_->start();
 }
 
-void PopupWindow::Renew(const QString& word) {
-  message_->setText(QStringLiteral("有") + word + QStringLiteral("，请查看！"));
+QString PopupWindow::WordMessage(const QString& word) {
+  return QStringLiteral("有") + word + QStringLiteral("，请查看！");
+}
+
+void PopupWindow::SetMessage(const QString& message) {
+  constexpr int kMessagePx = 24;
+  constexpr int kSmallestPx = 12;
+  // Team names can be long; the message shrinks rather than being cut at the label's border.
+  QFont font = ui::UiFont(kMessagePx);
+  for (int px = kMessagePx; px > kSmallestPx; --px) {
+    font = ui::UiFont(px);
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, message_->width(), 10000),
+                                                         Qt::AlignCenter | Qt::TextWordWrap, message);
+    if (needed.height() <= message_->height() && needed.width() <= message_->width()) break;
+  }
+  message_->setFont(font);
+  message_->setText(message);
+}
+
+void PopupWindow::Renew(const QString& word) { RenewMessage(WordMessage(word)); }
+
+void PopupWindow::RenewMessage(const QString& message) {
+  SetMessage(message);
   opacity_ = 255;
   setWindowOpacity(1.0);
   closeTicks_ = 0;

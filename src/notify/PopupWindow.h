@@ -27,6 +27,10 @@ class PopupWindow : public QWidget {
   void Start();
   // Takes a new word while on screen: full opacity again and a fresh standing time; the slide goes on.
   void Renew(const QString& word);
+  // The same with a whole message of its own instead of the wrapped word (a goal alert, say).
+  void RenewMessage(const QString& message);
+  // Shows `message` as it is, in a smaller font when it would not fit the label at the usual size.
+  void SetMessage(const QString& message);
 
   // Timer handlers, public so tests can step through the phases.
   void OnSlideTick();
@@ -50,6 +54,7 @@ class PopupWindow : public QWidget {
 
  private:
   int ScreenLeft() const;
+  static QString WordMessage(const QString& word);
 
   QPointer<QWidget> returnActivationTo_;
   QLabel* picture_;

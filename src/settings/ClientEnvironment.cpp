@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kSettingsName = "Winsetb.ini";
 constexpr const char* kHistoryName = "LTLiShiJiLu.txt";
 constexpr const char* kNoticesName = "LTLiShiGongGao.txt";
+constexpr const char* kFollowedName = "LTGuanZhu.txt";
 
 std::string HomeFolder() {
   const char* home = std::getenv("HOME");
@@ -82,6 +83,7 @@ std::optional<ClientEnvironment> ClientEnvironment::ForFolders(const ClientFolde
   env.settingsFile = folders.config + "/" + kSettingsName;
   env.historyFile = folders.data + "/" + kHistoryName;
   env.noticesFile = folders.data + "/" + kNoticesName;
+  env.followedFile = folders.data + "/" + kFollowedName;
   SetBuiltInHosts(env);
   return env;
 }
@@ -92,6 +94,7 @@ ClientEnvironment ClientEnvironment::InFolder(const std::string& folder) {
   env.settingsFile = folder + "/" + kSettingsName;
   env.historyFile = folder + "/" + kHistoryName;
   env.noticesFile = folder + "/" + kNoticesName;
+  env.followedFile = folder + "/" + kFollowedName;
   SetBuiltInHosts(env);
   return env;
 }

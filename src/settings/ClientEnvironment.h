@@ -31,6 +31,7 @@ struct ClientEnvironment {
   std::string settingsFile;  // Winsetb.ini
   std::string historyFile;   // LTLiShiJiLu.txt
   std::string noticesFile;   // LTLiShiGongGao.txt
+  std::string followedFile;  // LTGuanZhu.txt: the live matches the user follows
   std::array<std::string, 3> serverHosts;
   std::uint16_t tipsPort = kTipsPort;
   std::string liveHost;  // host or host:port of the live-score feeds

@@ -110,6 +110,10 @@ std::string FeedGenerator::MatchBody(long long nowSeconds) const {
     const std::uint32_t u = static_cast<std::uint32_t>(m.slot * DemoSchedule::kMatchesPerSlot + m.index);
     const MatchState s = schedule_.StateAt(m, nowSeconds);
     const bool started = s.phase != Phase::NotStarted;
+    // Now and then a side is down to ten from the break on.
+    const bool secondHalf = s.phase == Phase::HalfTime || s.phase == Phase::SecondHalf || s.phase == Phase::Finished;
+    const std::string redHome = secondHalf && schedule_.Hash(u, 31) % 8 == 0 ? "1" : "0";
+    const std::string redAway = secondHalf && schedule_.Hash(u, 32) % 11 == 0 ? "1" : "0";
     std::string home = m.home;
     if (schedule_.Hash(u, 23) % 10 == 0) home += neutral;
     const std::string fields[] = {m.id,
@@ -130,8 +134,8 @@ std::string FeedGenerator::MatchBody(long long nowSeconds) const {
                                   started ? std::to_string(s.away) : "",
                                   started ? std::to_string(s.halfHome) : "",
                                   started ? std::to_string(s.halfAway) : "",
-                                  "0",
-                                  "0",
+                                  redHome,
+                                  redAway,
                                   std::to_string(schedule_.Hash(u, 25) % 3),
                                   std::to_string(schedule_.Hash(u, 26) % 3),
                                   std::to_string(schedule_.Hash(u, 27) % 20 + 1),

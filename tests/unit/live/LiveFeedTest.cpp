@@ -203,6 +203,34 @@ TEST(BuildLiveMatchesTest, OnePassJoinMatchesThePlainJoinOnTheRealCapture) {
   for (const LiveMatch& m : plain) EXPECT_EQ(m.firstTeam.find('<'), std::string::npos) << m.matchId;
 }
 
+TEST(BuildLiveMatchesTest, TheFurtherFieldsOfTheRealCaptureComeThrough) {
+  const std::string body = testing::ReadFile(testing::SourcePath("tests/unit/live/data/match-1-gbk.js"));
+  struct Case {
+    const char* id;
+    MatchDetails details;
+  } cases[] = {
+      {"1103655", {"3", "1", "2", "0", "0"}},   // second half, 1:2 at half-time
+      {"1124483", {"1", "", "", "0", "0"}},     // first half: no half-time score yet
+      {"1124472", {"-1", "0", "0", "1", "1"}},  // finished, a red card each
+      {"1124473", {"-14", "", "", "0", "0"}},   // put off
+  };
+  for (const Case& c : cases) {
+    const auto m = BuildLiveMatch(OddsItem(c.id), body);
+    ASSERT_TRUE(m) << c.id;
+    EXPECT_EQ(m->details, c.details) << c.id;
+    EXPECT_EQ(BuildLiveMatches({OddsItem(c.id)}, body).at(0), *m) << c.id;
+  }
+}
+
+TEST(BuildLiveMatchTest, ARowTooShortForTheFurtherFieldsLeavesThemEmpty) {
+  const auto shortest = BuildLiveMatch(OddsItem("501"), MatchRow("501", 16));
+  ASSERT_TRUE(shortest);
+  EXPECT_EQ(shortest->details, (MatchDetails{"3", "", "", "", ""}));
+  const auto oneMore = BuildLiveMatch(OddsItem("501"), MatchRow("501", 17));
+  ASSERT_TRUE(oneMore);
+  EXPECT_EQ(oneMore->details, (MatchDetails{"3", "x", "", "", ""}));
+}
+
 TEST(BuildLiveMatchesTest, OnePassJoinMatchesThePlainJoinOnGeneratedData) {
   std::mt19937 random(7);
   const std::string alphabet[] = {"1",        "2",    "0", "^",  "\"",       ",",

@@ -103,5 +103,67 @@ TEST(FlipTitleArrowTest, FlipsPerTitle) {
   }
 }
 
+TEST(LiveRowsTest, TellsAScoreChangeAndAGoalFromARewrite) {
+  struct Case {
+    const char* name;
+    std::string before;  // first goals, second goals
+    std::string beforeSecond;
+    std::string after;
+    std::string afterSecond;
+    bool changed;
+    bool goal;
+  } cases[] = {
+      {"SameScore", "1", "0", "1", "0", false, false},
+      {"FirstSideScores", "1", "0", "2", "0", true, true},
+      {"SecondSideScores", "1", "0", "1", "1", true, true},
+      {"GoalTakenBack", "2", "0", "1", "0", true, false},
+      {"KickOffMakesTheScoreReadable", "", "", "0", "0", false, false},
+      {"ScoreBecomesUnreadable", "1", "0", "", "", false, false},
+      {"GarbageBefore", "x", "0", "1", "0", false, false},
+      {"TooManyDigits", "1", "0", "1000", "0", false, false},
+  };
+  for (const Case& c : cases) {
+    LiveRows rows;
+    LiveMatch m = Match("5", "L");
+    m.firstGoals = c.before;
+    m.secondGoals = c.beforeSecond;
+    const LiveRows::Applied inserted = rows.Apply(m);
+    EXPECT_FALSE(inserted.scoreChanged) << c.name;  // an insertion is never a change
+    m.firstGoals = c.after;
+    m.secondGoals = c.afterSecond;
+    const LiveRows::Applied applied = rows.Apply(m);
+    EXPECT_EQ(applied.scoreChanged, c.changed) << c.name;
+    EXPECT_EQ(applied.goal, c.goal) << c.name;
+  }
+}
+
+TEST(LiveRowsTest, TheFurtherFieldsMoveWithTheirRow) {
+  LiveRows rows;
+  for (const char* id : {"1", "2", "3"}) {
+    LiveMatch m = Match(id, std::string("L") + id);
+    m.details.state = std::string("s") + id;
+    rows.Apply(m);
+  }
+  rows.Sort(1, true);
+  for (std::size_t i = 0; i < rows.Size(); ++i) EXPECT_EQ(rows.Details(i).state, "s" + rows.Row(i)[9]);
+  LiveMatch again = Match("2", "L2");
+  again.details.redFirst = "1";
+  rows.Apply(again);
+  EXPECT_EQ(rows.Details(rows.Find("2")).redFirst, "1");
+  EXPECT_EQ(rows.Details(rows.Find("2")).state, "");  // rewritten with the latest match, like the cells
+}
+
+TEST(LiveRowsTest, ReadsCountsAndScoresStrictly) {
+  EXPECT_EQ(ParseCount("0"), 0);
+  EXPECT_EQ(ParseCount("12"), 12);
+  EXPECT_EQ(ParseCount("999"), 999);
+  for (const char* bad : {"", "-1", "1a", " 1", "1000", "\xB0\xA1"}) EXPECT_FALSE(ParseCount(bad)) << bad;
+  const auto score = ParseScore("3:12");
+  ASSERT_TRUE(score);
+  EXPECT_EQ(score->first, 3);
+  EXPECT_EQ(score->second, 12);
+  for (const char* bad : {":", "1:", ":1", "1-0", "1:0:0", ""}) EXPECT_FALSE(ParseScore(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace qarnis::live

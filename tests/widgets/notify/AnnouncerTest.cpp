@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -180,6 +181,69 @@ TEST_F(AnnouncerFixture, ATickWhileAPopupIsUpReusesIt) {
   for (QWidget* w : QApplication::topLevelWidgets())
     popups += qobject_cast<PopupWindow*>(w) != nullptr ? 1 : 0;
   EXPECT_EQ(popups, 1);
+}
+
+TEST_F(AnnouncerFixture, AGoalMessageIsShownAsItIsAndRenewsAPopupThatIsUp) {
+  const QString goal = QStringLiteral("进球！曼联 2:1 切尔西");
+  struct Case {
+    bool popup;
+    bool sound;
+  } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "popup " << c.popup << ", sound " << c.sound);
+    Switches(c.popup, c.sound);
+    sound.played = 0;
+    announcer->AnnounceMessage(goal);
+    EXPECT_EQ(sound.played, c.sound ? 1 : 0);
+    ASSERT_EQ(Tick(), c.popup);
+    if (c.popup) {
+      ASSERT_NE(announcer->CurrentPopup(), nullptr);
+      EXPECT_EQ(announcer->CurrentPopup()->Message(), goal);
+      announcer->CurrentPopup()->close();
+      QTRY_VERIFY_WITH_TIMEOUT(announcer->CurrentPopup() == nullptr, 10000);
+    }
+  }
+
+  // The later announcement wins, whichever kind it is; a pop-up that is up takes it and stands again.
+  Switches(true, false);
+  announcer->AnnounceNews(kPush);
+  announcer->AnnounceMessage(goal);
+  ASSERT_TRUE(Tick());
+  PopupWindow* popup = announcer->CurrentPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(popup->Message(), goal);
+  for (int i = 0; i < 105; ++i) popup->OnCloseTick();
+  const QString second = QStringLiteral("进球！曼联 3:1 切尔西");
+  announcer->AnnounceMessage(second);
+  ASSERT_TRUE(Tick());
+  EXPECT_EQ(announcer->CurrentPopup(), popup);
+  EXPECT_EQ(popup->Message(), second);
+  EXPECT_EQ(popup->Opacity(), 255);
+  EXPECT_EQ(popup->CloseTicks(), 0);
+  announcer->AnnounceMessage(goal);
+  announcer->AnnounceNews(kNotice);
+  ASSERT_TRUE(Tick());
+  EXPECT_EQ(popup->Message(), QStringLiteral("有新的公告，请查看！"));
+  auto* label = popup->findChild<QLabel*>(QStringLiteral("透明标签1"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->font().pixelSize(), 24);
+}
+
+TEST_F(AnnouncerFixture, ALongGoalMessageShrinksToFitTheLabel) {
+  Switches(true, false);
+  const QString longGoal = QStringLiteral("进球！哥德堡大力士U21预备队 12:10 乔科平所达U21预备队联合");
+  announcer->AnnounceMessage(longGoal);
+  ASSERT_TRUE(Tick());
+  ASSERT_NE(announcer->CurrentPopup(), nullptr);
+  auto* label = announcer->CurrentPopup()->findChild<QLabel*>(QStringLiteral("透明标签1"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), longGoal);
+  EXPECT_LT(label->font().pixelSize(), 24);
+  const QRect needed =
+      QFontMetrics(label->font())
+          .boundingRect(QRect(0, 0, label->width(), 10000), Qt::AlignCenter | Qt::TextWordWrap, longGoal);
+  EXPECT_LE(needed.height(), label->height());
+  EXPECT_LE(needed.width(), label->width());
 }
 
 TEST_F(AnnouncerFixture, ASecondNoticeWhileTheWindowIsOpenReplacesItsText) {
