@@ -2,25 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "text/GbkText.h"
 
 namespace qarnis::demo {
 namespace {
-
-std::string Fixed2(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
-}
-
-// A handicap or over/under line as the site writes it: "0.25", "-1", "2.5".
-std::string QuarterLine(int quarters) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", quarters / 4.0);
-  return buffer;
-}
 
 const char* const kColours[] = {"#D09C31", "#cc9900", "#778800", "#0d0dfb", "#0066FF", "#FF3333", "#996600"};
 
@@ -111,7 +97,8 @@ std::string FeedGenerator::MatchBody(long long nowSeconds) const {
     const MatchState s = schedule_.StateAt(m, nowSeconds);
     const bool started = s.phase != Phase::NotStarted;
     // Now and then a side is down to ten from the break on.
-    const bool secondHalf = s.phase == Phase::HalfTime || s.phase == Phase::SecondHalf || s.phase == Phase::Finished;
+    const bool secondHalf =
+        s.phase == Phase::HalfTime || s.phase == Phase::SecondHalf || s.phase == Phase::Finished;
     const std::string redHome = secondHalf && schedule_.Hash(u, 31) % 8 == 0 ? "1" : "0";
     const std::string redAway = secondHalf && schedule_.Hash(u, 32) % 11 == 0 ? "1" : "0";
     std::string home = m.home;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -243,5 +244,17 @@ std::string Format(long long unixSeconds, const char* format) {
 std::string LocalMonthDayTime(long long unixSeconds) { return Format(unixSeconds, "%m-%d %H:%M"); }
 std::string LocalDateTime(long long unixSeconds) { return Format(unixSeconds, "%Y-%m-%d %H:%M"); }
 std::string LocalClock(long long unixSeconds) { return Format(unixSeconds, "%H:%M"); }
+
+std::string Fixed2(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
+}
+
+std::string QuarterLine(int quarters) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", quarters / 4.0);
+  return buffer;
+}
 
 }  // namespace qarnis::demo

@@ -103,5 +103,9 @@ class DemoSchedule {
 std::string LocalMonthDayTime(long long unixSeconds);
 std::string LocalDateTime(long long unixSeconds);
 std::string LocalClock(long long unixSeconds);
+// A price with two decimals ("0.93"), and a line of quarter goals as the site writes it ("0.25", "-1",
+// "2.5").
+std::string Fixed2(double value);
+std::string QuarterLine(int quarters);
 
 }  // namespace qarnis::demo

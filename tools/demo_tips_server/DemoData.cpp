@@ -17,18 +17,6 @@ namespace {
 
 std::string Gbk(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
 
-std::string Fixed2(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
-}
-
-std::string QuarterLine(int quarters) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", quarters / 4.0);
-  return buffer;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) {

@@ -18,7 +18,10 @@ std::string OddsItem(const std::string& id, int count = 17) {
   const char* fields[] = {"",     "3",    "0.75", "0.90", "0.96", "x",   "2.10",
                           "3.20", "3.40", "x",    "2.5",  "0.85", "1.01"};
   std::string item = id;
-  for (int f = 1; f < count; ++f) item += "," + std::string(f < 13 ? fields[f] : "0");
+  for (int f = 1; f < count; ++f) {
+    item += ',';
+    item += f < 13 ? fields[f] : "0";
+  }
   return item;
 }
 

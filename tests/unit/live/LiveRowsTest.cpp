@@ -10,7 +10,7 @@ LiveMatch Match(const std::string& id, const std::string& league, const std::str
   m.matchId = id;
   m.league = league;
   m.firstGoals = goals;
-  m.secondGoals = "0";
+  m.secondGoals.push_back('0');  // a literal here trips a false -Wrestrict in GCC 12
   return m;
 }
 
@@ -60,7 +60,7 @@ TEST(LiveRowsTest, SortsWholeRowsAndKeepsNumbersAndIndex) {
 
 TEST(LiveRowsTest, NumberColumnSortsNumericallyNotByText) {
   LiveRows rows;
-  for (int i = 0; i < 12; ++i) rows.Apply(Match("m" + std::to_string(i), "x"));
+  for (int i = 0; i < 12; ++i) rows.Apply(Match(std::string("m").append(std::to_string(i)), "x"));
   rows.Sort(0, false);
   EXPECT_EQ(rows.Row(1)[0], "2");
   EXPECT_EQ(rows.Row(9)[0], "10");

@@ -10,27 +10,15 @@
 #include <system_error>
 #include <thread>
 
-#include "RecordingMessageService.h"
-#include "RecordingSoundPlayer.h"
-#include "TempFolder.h"
-#include "ToolProcess.h"
+#include "MainWindowHarness.h"
 #include "app/LiveRowGate.h"
-#include "app/MainWindow.h"
-#include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "live/LiveListModel.h"
 
 namespace qarnis::app {
 namespace {
 
-using qarnis::testing::RecordingMessageService;
-using qarnis::testing::RecordingSoundPlayer;
-using qarnis::testing::TempFolder;
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-  for (int waited = 0; waited < timeoutMs && !condition(); waited += 10) QTest::qWait(10);
-  return condition();
-}
+using qarnis::testing::WaitUntil;
 
 live::LiveMatch Match(const std::string& id, const std::string& firstGoals) {
   live::LiveMatch m;
@@ -82,24 +70,16 @@ TEST(LiveRowGate, ARowHandedOverJustBeforeAPauseIsAppliedOnlyAtTheResume) {
   EXPECT_EQ(Score(model, 1), QStringLiteral("3:0"));
 }
 
-class LiveFeedWiringTest : public ::testing::Test {
+class LiveFeedWiringTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {
  protected:
+  // A window of the test's own, so that it closes before the test's live thread ends.
   std::unique_ptr<MainWindow> Open(live::LiveFeedThread& feed, const std::string& liveHost) {
-    WindowServices services;
-    services.environment = settings::ClientEnvironment::InFolder(folder.Path());
-    services.environment.tipsPort = static_cast<std::uint16_t>(qarnis::testing::FreePort());
+    WindowServices services = Services();
     services.environment.liveHost = liveHost;
-    services.messages = &messages;
-    services.sound = &sound;
-    services.link = &link;
     services.liveFeed = &feed;
+    services.startLiveFeed = true;
     return std::make_unique<MainWindow>(services);
   }
-
-  TempFolder folder;
-  RecordingMessageService messages;
-  RecordingSoundPlayer sound;
-  link::ServerLink link;
 };
 
 TEST_F(LiveFeedWiringTest, TheLiveListStandsStillWhilePausedAndFillsAfterTheResume) {

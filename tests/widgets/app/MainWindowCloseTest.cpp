@@ -8,13 +8,8 @@
 #include <memory>
 
 #include "DemoTipsServer.h"
-#include "RecordingMessageService.h"
-#include "RecordingSoundPlayer.h"
-#include "TempFolder.h"
-#include "ToolProcess.h"
+#include "MainWindowHarness.h"
 #include "account/AccountWindows.h"
-#include "app/MainWindow.h"
-#include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "notify/Announcer.h"
 #include "notify/PopupWindow.h"
@@ -28,9 +23,6 @@ namespace qarnis::app {
 namespace {
 
 using qarnis::testing::DemoTipsServer;
-using qarnis::testing::RecordingMessageService;
-using qarnis::testing::RecordingSoundPlayer;
-using qarnis::testing::TempFolder;
 
 struct OtherWindowCase {
   const char* name;
@@ -86,7 +78,8 @@ const OtherWindowCase kCases[] = {
 
 void PrintTo(const OtherWindowCase& c, std::ostream* os) { *os << c.name; }
 
-class MainWindowCloseTest : public ::testing::TestWithParam<OtherWindowCase> {};
+class MainWindowCloseTest : public ::testing::TestWithParam<OtherWindowCase>,
+                            protected qarnis::testing::MainWindowHarness {};
 
 bool AnotherWindowShows(const QWidget* mainWindow) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -96,19 +89,12 @@ bool AnotherWindowShows(const QWidget* mainWindow) {
 
 TEST_P(MainWindowCloseTest, EndsTheProgramCleanly) {
   auto server = DemoTipsServer::Scripted("accept\nwait 20000\n");
-  TempFolder folder;
-  RecordingMessageService messages;
-  RecordingSoundPlayer sound;
-  link::ServerLink link;
   live::LiveFeedThread liveFeed;
-  WindowServices services;
-  services.environment = settings::ClientEnvironment::InFolder(folder.Path());
+  WindowServices services = Services();
   services.environment.tipsPort = static_cast<std::uint16_t>(server->Port());
   services.environment.liveHost = "127.0.0.1:" + std::to_string(qarnis::testing::FreePort());
-  services.messages = &messages;
-  services.sound = &sound;
-  services.link = &link;
   services.liveFeed = &liveFeed;
+  services.startLiveFeed = true;
   auto window = std::make_unique<MainWindow>(services);
   MainWindow& w = *window;
   w.show();

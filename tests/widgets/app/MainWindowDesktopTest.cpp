@@ -21,51 +21,27 @@
 #include <memory>
 
 #include "DemoTipsServer.h"
-#include "RecordingMessageService.h"
-#include "RecordingSoundPlayer.h"
-#include "TempFolder.h"
-#include "ToolProcess.h"
+#include "MainWindowHarness.h"
 #include "app/AboutBoxes.h"
 #include "app/AppIdentity.h"
-#include "app/MainWindow.h"
-#include "link/ServerLink.h"
 #include "tips/TipsPictures.h"
 
 namespace qarnis::app {
 namespace {
 
 using qarnis::testing::DemoTipsServer;
-using qarnis::testing::RecordingMessageService;
-using qarnis::testing::RecordingSoundPlayer;
-using qarnis::testing::TempFolder;
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-  for (int waited = 0; waited < timeoutMs && !condition(); waited += 10) QTest::qWait(10);
-  return condition();
-}
+using qarnis::testing::WaitUntil;
 
 QSize ScreenSize() { return QGuiApplication::primaryScreen()->size(); }
 
-class MainWindowDesktopTest : public ::testing::Test {
+class MainWindowDesktopTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {
  protected:
   // With no port given, nobody listens and the start-up connection fails.
   MainWindow& Open(int port = 0) {
-    WindowServices services;
-    services.environment = settings::ClientEnvironment::InFolder(folder.Path());
-    services.environment.tipsPort =
-        static_cast<std::uint16_t>(port != 0 ? port : qarnis::testing::FreePort());
-    services.messages = &messages;
-    services.sound = &sound;
-    services.link = &link;
-    services.startLiveFeed = false;
-    window = std::make_unique<MainWindow>(services);
-    return *window;
-  }
-  template <class W>
-  W* Find(const char* name) {
-    W* w = window->findChild<W*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
+    WindowServices services = Services();
+    if (port != 0) services.environment.tipsPort = static_cast<std::uint16_t>(port);
+    return MainWindowHarness::Open(std::move(services));
   }
   QAction* MenuEntry(const QString& text) {
     for (QAction* a : window->menuBar()->actions())
@@ -84,12 +60,6 @@ class MainWindowDesktopTest : public ::testing::Test {
   }
   QString Port() const { return QString::number(window->Environment().tipsPort); }
   QString Path(const std::string& file) const { return QString::fromStdString(file); }
-
-  TempFolder folder;
-  RecordingMessageService messages;
-  RecordingSoundPlayer sound;
-  link::ServerLink link;
-  std::unique_ptr<MainWindow> window;
 };
 
 QString Libraries() {
@@ -281,7 +251,8 @@ TEST_F(MainWindowDesktopTest, SmallScreenFitsTheWindowAndScrollsToEveryControl) 
     for (QWidget* control : client->findChildren<QWidget*>()) {
       // Qt's own inner widgets (the tab pages' stack, say) are containers, not controls a user looks for.
       const QString name = control->objectName();
-      if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")) || !control->isVisible() || control == tabs)
+      if (name.isEmpty() || name.startsWith(QStringLiteral("qt_")) || !control->isVisible() ||
+          control == tabs)
         continue;
       const QRect shown = ShownInClient(control, client);
       if (shown.isEmpty()) continue;

@@ -17,60 +17,27 @@
 #include <memory>
 #include <vector>
 
-#include "RecordingMessageService.h"
-#include "RecordingSoundPlayer.h"
-#include "TempFolder.h"
-#include "ToolProcess.h"
-#include "app/MainWindow.h"
-#include "link/ServerLink.h"
+#include "MainWindowHarness.h"
 #include "text/GbkText.h"
 #include "tips/TipsController.h"
 
 namespace qarnis::app {
 namespace {
 
-using qarnis::testing::RecordingMessageService;
-using qarnis::testing::RecordingSoundPlayer;
-using qarnis::testing::TempFolder;
-
 // The colour the skin draws group box borders with.
 constexpr QRgb kGroupBorder = qRgb(0x9f, 0xb3, 0xc8);
 
-class MainWindowLayoutTest : public ::testing::Test {
+class MainWindowLayoutTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {
  protected:
-  MainWindowLayoutTest() {
-    environment = settings::ClientEnvironment::InFolder(folder.Path());
-    environment.tipsPort = static_cast<std::uint16_t>(qarnis::testing::FreePort());
-  }
-
+  // Shown, since a text's room depends on the laid-out window.
   MainWindow& Open() {
-    WindowServices services;
-    services.environment = environment;
-    services.messages = &messages;
-    services.sound = &sound;
-    services.link = &link;
-    services.startLiveFeed = false;
-    window = std::make_unique<MainWindow>(services);
+    MainWindowHarness::Open();
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;
   }
 
   QTabWidget* Tabs() { return window->findChild<QTabWidget*>(QStringLiteral("选择夹1")); }
-
-  template <class W>
-  W* Find(const char* name) {
-    W* w = window->findChild<W*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-
-  TempFolder folder;
-  settings::ClientEnvironment environment;
-  RecordingMessageService messages;
-  RecordingSoundPlayer sound;
-  link::ServerLink link;
-  std::unique_ptr<MainWindow> window;
 };
 
 // One text a control shows, the width it needs at the control's font and the width the control gives it.

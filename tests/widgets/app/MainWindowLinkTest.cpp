@@ -13,11 +13,7 @@
 #include <memory>
 
 #include "DemoTipsServer.h"
-#include "RecordingMessageService.h"
-#include "RecordingSoundPlayer.h"
-#include "TempFolder.h"
-#include "app/MainWindow.h"
-#include "link/ServerLink.h"
+#include "MainWindowHarness.h"
 #include "tips/TipsController.h"
 #include "ui/GbkQt.h"
 
@@ -25,9 +21,6 @@ namespace qarnis::app {
 namespace {
 
 using qarnis::testing::DemoTipsServer;
-using qarnis::testing::RecordingMessageService;
-using qarnis::testing::RecordingSoundPlayer;
-using qarnis::testing::TempFolder;
 
 const QString kConnectFailed = QStringLiteral("连接服务器失败，请更换服务器进行尝试。");
 const QString kConnectSucceeded = QStringLiteral("服务器连接成功。");
@@ -51,10 +44,7 @@ std::string ScriptText(const std::string& text) {
 const std::string kFirstLogin =
     "send SouCiDengLu" + std::string(kSep) + ScriptText(kRecommendation) + kSep + kSep + kNotice + "\n";
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs && !condition(); waited += 10) QTest::qWait(10);
-  return condition();
-}
+using qarnis::testing::WaitUntil;
 
 // A message box that stays open in its own event loop, as a real one does, while `whileOpen` runs inside
 // that loop; then it closes.
@@ -80,29 +70,14 @@ class HoldingMessageService final : public ui::MessageService {
   }
 };
 
-class MainWindowLinkTest : public ::testing::Test {
+class MainWindowLinkTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {
  protected:
   MainWindow& Open(int port, ui::MessageService* service = nullptr) {
-    WindowServices services;
-    services.environment = settings::ClientEnvironment::InFolder(folder.Path());
+    WindowServices services = Services();
     services.environment.tipsPort = static_cast<std::uint16_t>(port);
-    services.messages = service != nullptr ? service : &messages;
-    services.sound = &sound;
-    services.link = &link;
-    services.startLiveFeed = false;
-    window = std::make_unique<MainWindow>(services);
-    return *window;
+    if (service != nullptr) services.messages = service;
+    return MainWindowHarness::Open(std::move(services));
   }
-  template <class W>
-  W* Find(const char* name) {
-    return window->findChild<W*>(QString::fromUtf8(name));
-  }
-
-  TempFolder folder;
-  RecordingMessageService messages;
-  RecordingSoundPlayer sound;
-  link::ServerLink link;
-  std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowLinkTest, StartUpConnectionSucceedsSilentlyAndKeepAliveSendsCs) {

@@ -39,10 +39,9 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return QTest::q
 
 TEST(MainWindowLiveExtrasTest, DemoFeedGoalsInFollowedMatchesLightUpAndAreAnnounced) {
   const int port = qarnis::testing::FreePort();
-  qarnis::testing::ToolProcess server(
-      qarnis::testing::ToolPath("qarnis_demo_feed_server"),
-      {"--port", std::to_string(port), "--matches", std::to_string(kMatches), "--time-scale",
-       std::to_string(kTimeScale)});
+  qarnis::testing::ToolProcess server(qarnis::testing::ToolPath("qarnis_demo_feed_server"),
+                                      {"--port", std::to_string(port), "--matches", std::to_string(kMatches),
+                                       "--time-scale", std::to_string(kTimeScale)});
   const long long now = QDateTime::currentSecsSinceEpoch();
   ASSERT_TRUE(qarnis::testing::WaitForPort(port, 30000));
 

@@ -15,10 +15,7 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "RecordingMessageService.h"
-#include "RecordingSoundPlayer.h"
-#include "TempFolder.h"
-#include "ToolProcess.h"
+#include "MainWindowHarness.h"
 #include "account/LoginController.h"
 #include "app/HeaderBanner.h"
 #include "app/MainWindow.h"
@@ -30,49 +27,15 @@ namespace qarnis::app {
 namespace {
 
 using qarnis::testing::ReadFile;
-using qarnis::testing::RecordingMessageService;
-using qarnis::testing::RecordingSoundPlayer;
-using qarnis::testing::TempFolder;
 using qarnis::testing::WriteFile;
 
 const QString kConnectFailed = QStringLiteral("连接服务器失败，请更换服务器进行尝试。");
 
 // A main window over a temporary folder; no tips server listens on its port, so the start-up connection
 // fails.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {
  protected:
-  MainWindowTest() {
-    environment = settings::ClientEnvironment::InFolder(folder.Path());
-    environment.tipsPort = static_cast<std::uint16_t>(qarnis::testing::FreePort());
-  }
-
-  MainWindow& Open() {
-    window.reset();
-    WindowServices services;
-    services.environment = environment;
-    services.messages = &messages;
-    services.sound = &sound;
-    services.link = &link;
-    services.startLiveFeed = false;
-    window = std::make_unique<MainWindow>(services);
-    return *window;
-  }
-
-  template <class W>
-  W* Find(const char* name) {
-    W* w = window->findChild<W*>(QString::fromUtf8(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-  }
-
   std::string SettingsText() { return ReadFile(environment.settingsFile); }
-
-  TempFolder folder;
-  settings::ClientEnvironment environment;
-  RecordingMessageService messages;
-  RecordingSoundPlayer sound;
-  link::ServerLink link;
-  std::unique_ptr<MainWindow> window;
 };
 
 struct ControlCase {
@@ -146,10 +109,15 @@ TEST_F(MainWindowTest, ControlsStandAsDescribed) {
     QWidget* control = w.findChild<QWidget*>(QString::fromUtf8(c.name));
     ASSERT_NE(control, nullptr);
     EXPECT_STREQ(control->metaObject()->className(), c.type);
-    if (!c.text.isNull()) EXPECT_EQ(TextOf(control), c.text);
-    if (c.geometry.x() != 0 || c.geometry.y() != 0 || c.geometry.width() != 0)
+    if (!c.text.isNull()) {
+      EXPECT_EQ(TextOf(control), c.text);
+    }
+    if (c.geometry.x() != 0 || c.geometry.y() != 0 || c.geometry.width() != 0) {
       EXPECT_EQ(control->pos(), c.geometry.topLeft());
-    if (c.geometry.width() > 0) EXPECT_EQ(control->size(), c.geometry.size());
+    }
+    if (c.geometry.width() > 0) {
+      EXPECT_EQ(control->size(), c.geometry.size());
+    }
     EXPECT_EQ(control->isVisibleTo(&w), c.visible);
     EXPECT_EQ(control->isEnabled(), c.enabled);
   }
