@@ -5,17 +5,12 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QMetaObject>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 #include "live/FollowedMatches.h"
-#include "live/LiveFeedThread.h"
 #include "ui/GbkQt.h"
 #include "ui/Skin.h"
 
@@ -292,36 +287,6 @@ void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* s
     view->setColumnHidden(c, kColumns[c].width == 0);
   }
   ConnectHeaderSort(view, model);
-}
-
-std::function<void(LiveMatch&&)> MakeLiveHandOver(LiveListModel* model, const LiveFeedThread& thread) {
-  return [model, &thread](LiveMatch&& match) {
-    if (QThread::currentThread() == model->thread()) {
-      model->ApplyLiveMatch(match);
-      return;
-    }
-    struct Handed {
-      std::mutex mutex;
-      std::condition_variable applied;
-      bool done = false;
-    };
-    auto handed = std::make_shared<Handed>();
-    QMetaObject::invokeMethod(
-        model,
-        [model, handed, match = std::move(match)] {
-          model->ApplyLiveMatch(match);
-          {
-            std::lock_guard lock(handed->mutex);
-            handed->done = true;
-          }
-          handed->applied.notify_all();
-        },
-        Qt::QueuedConnection);
-    // The stop flag has no wake-up of its own here, so it is looked at between short waits.
-    std::unique_lock lock(handed->mutex);
-    while (!handed->done && !thread.StopRequested())
-      handed->applied.wait_for(lock, std::chrono::milliseconds(50));
-  };
 }
 
 }  // namespace qarnis::live

@@ -17,7 +17,6 @@ class QTimer;
 namespace qarnis::live {
 
 class FollowedMatches;
-class LiveFeedThread;
 
 class LiveListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -91,9 +90,5 @@ void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* s
 
 // Connects header clicks of `view` to the model's sort, keeping the selected row selected and in view.
 void ConnectHeaderSort(QTableView* view, LiveListModel* model);
-
-// A hand-over for RunFetchLoop: queues each row to the model's thread and waits until it was applied, or
-// until `thread` is asked to stop (so program exit never hangs on a row the window thread will not take).
-std::function<void(LiveMatch&&)> MakeLiveHandOver(LiveListModel* model, const LiveFeedThread& thread);
 
 }  // namespace qarnis::live

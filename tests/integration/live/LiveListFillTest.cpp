@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "ToolProcess.h"
+#include "app/LiveRowGate.h"
 #include "live/FetchLoop.h"
 #include "live/LiveListModel.h"
 
@@ -33,7 +34,11 @@ TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
   LiveFeedThread thread;
   FetchSettings settings;
   settings.host = "127.0.0.1:" + std::to_string(port);
-  thread.Start([&](LiveFeedThread& t) { RunFetchLoop(t, settings, MakeLiveHandOver(&model, t)); });
+  // Rows reach the model as the main window hands them over.
+  auto gate = std::make_shared<app::LiveRowGate>(&model, thread);
+  thread.Start([&](LiveFeedThread& t) {
+    RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
+  });
 
   ASSERT_TRUE(ProcessEventsUntil([&] { return model.rowCount() >= 120; }));
   EXPECT_EQ(model.rowCount(), 120);
