@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -167,6 +169,41 @@ BENCHMARK_TEMPLATE(Throughput1MiB, PlainPeer)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
+// Prints as usual, then the link's figures against the plain socket's from the same run (medians).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_Defaults : OO_Tabular) {}
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.aggregate_name == "median") median_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const auto ratio = [&](const std::string& of, const std::string& to) {
+      const auto a = median_.find(of), b = median_.find(to);
+      return a == median_.end() || b == median_.end() || a->second <= 0 ? -1.0 : b->second / a->second;
+    };
+    const double throughput = ratio("Throughput1MiB/link_demo_server", "Throughput1MiB/plain_socket");
+    const double roundTrip = ratio("RoundTrip20/plain_socket", "RoundTrip20/link_demo_server");
+    if (throughput > 0)
+      std::printf("1 MiB throughput, link / plain socket: %.2f (goal: at least 0.5)\n", throughput);
+    if (roundTrip > 0)
+      std::printf("20-byte round trip, link / plain socket: %.2fx the time (goal: at most 2)\n", roundTrip);
+  }
+
+ private:
+  std::map<std::string, double> median_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -73,44 +73,83 @@ std::vector<std::string> CutIntoSubPackets(std::string_view number, std::string_
 }
 
 std::string FramePacket(std::string_view number, std::string_view text) {
-  // Built in one buffer: the texts can be large and are framed on the sender's hot path.
-  const std::string length = std::to_string(text.size());
-  std::string envelope;
-  envelope.reserve(19 + length.size() + 2 * number.size());
-  envelope.append("<Msg").append(number).append(">").append(length).append("</Msg").append(number).append(
-      ">");
+  const FramedText framed(number, text);
+  std::vector<iovec> segments(framed.SegmentsLeft());
+  const std::size_t n = framed.Gather(segments.data(), segments.size());
   std::string wire;
-  const std::size_t packetSize = envelope.size() + text.size();
-  wire.reserve(packetSize + kHeaderSize * (packetSize / kMaxPieceSize + 1));
-  SubPacketHeader header;
-  header.number = std::string(number);
-  header.total = static_cast<std::uint32_t>(envelope.size() + text.size());
-  std::size_t at = 0;
-  while (at < packetSize) {
-    const std::size_t n = std::min(kMaxPieceSize, packetSize - at);
-    header.length = static_cast<std::uint32_t>(n);
-    wire += EncodeHeader(header);
-    for (std::size_t i = at; i < at + n;) {  // the piece may straddle the envelope and the text
-      if (i < envelope.size()) {
-        const std::size_t k = std::min(envelope.size(), at + n) - i;
-        wire.append(envelope, i, k);
-        i += k;
-      } else {
-        const std::size_t k = at + n - i;
-        wire.append(text.substr(i - envelope.size(), k));
-        i += k;
-      }
-    }
-    at += n;
-    ++header.index;
-  }
+  wire.reserve(framed.Size());
+  for (std::size_t i = 0; i < n; ++i) wire.append(static_cast<const char*>(segments[i].iov_base), segments[i].iov_len);
   return wire;
 }
 
+FramedText::FramedText(std::string_view number, std::string_view text) {
+  const std::string length = std::to_string(text.size());
+  envelope_.reserve(19 + length.size() + 2 * number.size());
+  envelope_.append("<Msg").append(number).append(">").append(length).append("</Msg").append(number).append(">");
+  const std::size_t packetSize = envelope_.size() + text.size();
+  const std::size_t pieces = (packetSize + kMaxPieceSize - 1) / kMaxPieceSize;
+  headers_.resize(pieces);
+  segments_.reserve(pieces * 2 + 1);  // a header and a piece each, one piece straddling envelope and text
+  SubPacketHeader header;
+  header.number = std::string(number);
+  header.total = static_cast<std::uint32_t>(packetSize);
+  for (std::size_t at = 0; at < packetSize; at += kMaxPieceSize) {
+    const std::size_t n = std::min(kMaxPieceSize, packetSize - at);
+    header.length = static_cast<std::uint32_t>(n);
+    const std::string encoded = EncodeHeader(header);
+    std::array<char, kHeaderSize>& slot = headers_[header.index];
+    std::copy(encoded.begin(), encoded.end(), slot.begin());
+    segments_.push_back({slot.data(), kHeaderSize});
+    if (at < envelope_.size()) {
+      const std::size_t k = std::min(envelope_.size(), at + n) - at;
+      segments_.push_back({envelope_.data() + at, k});
+    }
+    const std::size_t textFrom = std::max(at, envelope_.size()) - envelope_.size();
+    const std::size_t textTo = at + n - envelope_.size();
+    if (at + n > envelope_.size() && textTo > textFrom)
+      segments_.push_back({const_cast<char*>(text.data()) + textFrom, textTo - textFrom});
+    ++header.index;
+  }
+  size_ = left_ = packetSize + pieces * kHeaderSize;
+}
+
+std::size_t FramedText::Gather(iovec* out, std::size_t max) const {
+  std::size_t n = 0;
+  for (std::size_t i = next_; i < segments_.size() && n < max; ++i, ++n) {
+    out[n] = segments_[i];
+    if (i == next_) {
+      out[n].iov_base = static_cast<char*>(out[n].iov_base) + offset_;
+      out[n].iov_len -= offset_;
+    }
+  }
+  return n;
+}
+
+void FramedText::Advance(std::size_t written) {
+  written = std::min(written, left_);
+  left_ -= written;
+  while (written > 0) {
+    const std::size_t rest = segments_[next_].iov_len - offset_;
+    if (written < rest) {
+      offset_ += written;
+      return;
+    }
+    written -= rest;
+    offset_ = 0;
+    ++next_;
+  }
+}
+
 void Reassembler::DiscardAll() {
-  pending_.clear();
-  collected_.clear();
+  header_.clear();
+  pieceLength_ = pieceLeft_ = 0;
+  DropCollection();
+}
+
+void Reassembler::DropCollection() {
+  std::string().swap(collected_);  // give the memory back: an idle link should not keep a large packet's room
   collecting_ = false;
+  pieceKept_ = false;
 }
 
 void Reassembler::IdleTick() {
@@ -124,18 +163,38 @@ void Reassembler::IdleTick() {
 void Reassembler::Feed(std::string_view bytes, std::vector<Item>& out) {
   if (finished_ || bytes.empty()) return;
   idleWaits_ = 0;
-  // Work on the new bytes in place when nothing is pending; only an unfinished tail is copied.
-  std::string_view stream = bytes;
-  if (!pending_.empty()) {
-    pending_.append(bytes);
-    stream = pending_;
-  }
   bool afterCompleteSubPacket = false;
   bool discard = false;
-  std::size_t at = 0;
-  while (!finished_ && stream.size() - at >= kHeaderSize) {
-    const std::string_view rest = stream.substr(at);
-    if (rest.substr(0, 4) != kMagic) {
+  while (!finished_ && !bytes.empty()) {
+    if (pieceLeft_ > 0) {
+      const std::size_t n = std::min(pieceLeft_, bytes.size());
+      if (pieceKept_) {
+        if (collected_.size() + n > collected_.capacity()) {
+          // Grow as a string would, but never past the cap the collection is held to.
+          collected_.reserve(std::min(std::max(2 * collected_.capacity(), collected_.size() + n), kMaxPacketSize));
+        }
+        collected_.append(bytes.substr(0, n));
+      }
+      bytes.remove_prefix(n);
+      pieceLeft_ -= n;
+      if (pieceLeft_ > 0) break;  // wait for the rest of the piece
+      FinishPiece(out);
+      afterCompleteSubPacket = true;
+      idleWaits_ = 0;
+      continue;
+    }
+    // A header is judged only once all its 20 bytes are here, also when they come in several reads.
+    std::string_view header;
+    if (header_.empty() && bytes.size() >= kHeaderSize) {
+      header = bytes.substr(0, kHeaderSize);
+    } else {
+      const std::size_t n = std::min(kHeaderSize - header_.size(), bytes.size());
+      header_.append(bytes.substr(0, n));
+      bytes.remove_prefix(n);
+      if (header_.size() < kHeaderSize) break;
+      header = header_;
+    }
+    if (header.substr(0, 4) != kMagic) {
       if (afterCompleteSubPacket) {
         finished_ = true;
         out.push_back({Item::Kind::ConnectionEnds, {}});
@@ -144,47 +203,55 @@ void Reassembler::Feed(std::string_view bytes, std::vector<Item>& out) {
       }
       break;
     }
-    SubPacketHeader header;
-    header.number = std::string(rest.substr(4, 4));
-    header.total = GetU32(rest, 8);
-    header.index = GetU32(rest, 12);
-    header.length = GetU32(rest, 16);
+    SubPacketHeader parsed;
+    parsed.number = std::string(header.substr(4, 4));
+    parsed.total = GetU32(header, 8);
+    parsed.index = GetU32(header, 12);
+    parsed.length = GetU32(header, 16);
     // A header no sender of ours would write: drop it like garbage before trusting its numbers.
-    if (header.length == 0 || header.length > kMaxPieceSize || header.total > kMaxPacketSize) {
+    if (parsed.length == 0 || parsed.length > kMaxPieceSize || parsed.total > kMaxPacketSize) {
       discard = true;
       break;
     }
-    if (rest.size() < kHeaderSize + header.length) break;  // wait for the rest of the piece
-    TakePiece(header, rest.substr(kHeaderSize, header.length), out);
-    at += kHeaderSize + header.length;
-    afterCompleteSubPacket = true;
-    idleWaits_ = 0;
+    if (header.data() == header_.data()) {
+      header_.clear();
+    } else {
+      bytes.remove_prefix(kHeaderSize);
+    }
+    StartPiece(parsed);
   }
-  if (finished_ || discard) {
-    DiscardAll();
-  } else if (stream.data() == pending_.data()) {
-    pending_.erase(0, at);
-  } else {
-    pending_.assign(stream.substr(at));
-  }
+  if (finished_ || discard) DiscardAll();
 }
 
-void Reassembler::TakePiece(const SubPacketHeader& header, std::string_view piece, std::vector<Item>& out) {
+void Reassembler::StartPiece(const SubPacketHeader& header) {
   const bool continues = collecting_ && header.number == lastNumber_ && header.index == lastIndex_ + 1;
   if (!continues) collected_.clear();
   collecting_ = true;
   lastNumber_ = header.number;
   lastIndex_ = header.index;
-  collected_.append(piece);
-  if (collected_.size() == header.total) {
+  pieceTotal_ = header.total;
+  pieceLength_ = pieceLeft_ = header.length;
+  pieceKept_ = collected_.size() + header.length <= kMaxPacketSize;
+  if (!pieceKept_) {
+    // No header may state more than the cap, so this collection can never complete: skip the piece's bytes
+    // rather than grow.
+    DropCollection();
+    return;
+  }
+  // Room for the whole packet at once, so a large text is not copied again as it grows; a header alone
+  // may only make us reserve up to kMaxReservation, larger packets grow with their bytes.
+  if (!continues) collected_.reserve(std::min<std::size_t>(header.total, kMaxReservation));
+}
+
+void Reassembler::FinishPiece(std::vector<Item>& out) {
+  pieceLength_ = 0;
+  if (!pieceKept_) return;
+  pieceKept_ = false;
+  if (collected_.size() == pieceTotal_) {
     std::string packet = std::move(collected_);
-    collected_.clear();
+    collected_ = std::string();
     collecting_ = false;
     OpenPacket(std::move(packet), out);
-  } else if (collected_.size() > kMaxPacketSize) {
-    // No header may state more than this, so the collection can never complete: drop it rather than grow.
-    collected_.clear();
-    collecting_ = false;
   }
   // Otherwise keep collecting, also past this piece's total: a later piece may state a larger one.
 }

@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,10 @@ namespace {
 // More consecutive one-second waits for writability than this give up the rest of a packet.
 constexpr int kMaxWriteWaits = 20;
 constexpr std::chrono::milliseconds kWriteWaitSlice{1000};
+// Segments handed to one vectored write: a 1 MiB text is about 260 (a header and a piece each).
+constexpr std::size_t kWriteSegments = 256;
+// Texts up to one piece may be written by the caller of Send when the sender is idle.
+constexpr std::size_t kMaxDirectText = kMaxPieceSize / 2;
 // A deliverer held up by a long handling must not let a flooding server grow the event list without end;
 // above this many queued bytes the receiver stops reading and lets TCP push back.
 constexpr std::size_t kMaxQueuedEventBytes = 64u * 1024u * 1024u;
@@ -115,9 +120,15 @@ struct ServerLink::Session {
   std::atomic<bool> stopping{false};
   Callback callback;
 
+  struct OutgoingText {
+    std::string text;
+    std::string number;       // empty until the text is numbered
+    std::size_t written = 0;  // wire bytes already out
+  };
   std::mutex sendMutex;
   std::condition_variable sendCv;
-  std::deque<std::string> sendList;
+  std::deque<OutgoingText> sendList;
+  bool senderBusy = false;  // the sender thread is writing an entry it took
 
   std::mutex eventMutex;
   std::condition_variable eventCv;  // deliverer: an event or stopping
@@ -142,6 +153,35 @@ struct ServerLink::Session {
       eventList.push_back(std::move(event));
     }
     eventCv.notify_one();
+  }
+
+  enum class WriteEnd { Done, Full, GivenUp, Stopping };
+  // Writes what is left of `wire`. Without `mayWait` it returns Full as soon as the socket takes no more;
+  // with it, it waits for room a second at a time and gives the packet up after too many empty waits.
+  WriteEnd WriteFramed(FramedText& wire, bool mayWait) {
+    int emptyWaits = 0;
+    while (!wire.Done()) {
+      if (stopping.load()) return WriteEnd::Stopping;
+      iovec segments[kWriteSegments];
+      msghdr message{};
+      message.msg_iov = segments;
+      message.msg_iovlen = wire.Gather(segments, kWriteSegments);
+      const ssize_t put = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (put >= 0) {
+        wire.Advance(static_cast<std::size_t>(put));
+        emptyWaits = 0;
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return WriteEnd::GivenUp;  // the link stays open
+      if (!mayWait) return WriteEnd::Full;
+      pollfd p[2] = {{fd, POLLOUT, 0}, {wakeRead, POLLIN, 0}};
+      const int n = ::poll(p, 2, static_cast<int>(kWriteWaitSlice.count()));
+      if (stopping.load()) return WriteEnd::Stopping;
+      if (n < 0 && errno != EINTR) return WriteEnd::GivenUp;
+      if (n == 0 && ++emptyWaits > kMaxWriteWaits) return WriteEnd::GivenUp;
+    }
+    return WriteEnd::Done;
   }
 
   void Stop() {
@@ -213,10 +253,25 @@ bool ServerLink::Send(std::string_view text) {
   if (text.empty()) return true;
   {
     std::lock_guard lock(s->sendMutex);
-    s->sendList.emplace_back(text);
+    if (s->sendList.empty() && !s->senderBusy && text.size() <= kMaxDirectText) {
+      // Nothing queued and the sender idle: a short request goes out from here at once, saving the wake-up
+      // of the sender thread. The write never waits; what the socket does not take is left to the sender.
+      std::string number = NextNumber();
+      FramedText wire(number, text);
+      const Session::WriteEnd end = s->WriteFramed(wire, false);
+      if (end != Session::WriteEnd::Full) return true;
+      s->sendList.push_back({std::string(text), std::move(number), wire.Written()});
+    } else {
+      s->sendList.push_back({std::string(text), {}, 0});
+    }
   }
   s->sendCv.notify_one();
   return true;
+}
+
+std::string ServerLink::NextNumber() {
+  std::lock_guard lock(counterMutex_);
+  return counter_.Next();
 }
 
 bool ServerLink::Read(const LinkEvent* event, std::string& out) const {
@@ -274,12 +329,6 @@ void ServerLink::ReceiverLoop(Session& s) {
   std::string buffer(kReadChunkSize, '\0');
   bool mayHaveData = false;
   while (!s.stopping.load()) {
-    // Read first and wait only when the socket has nothing: a busy stream costs one call per read.
-    ssize_t got = -1;
-    if (mayHaveData) {
-      got = ::recv(s.fd, buffer.data(), buffer.size(), 0);
-      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) mayHaveData = false;
-    }
     if (!mayHaveData) {
       pollfd p[2] = {{s.fd, POLLIN, 0}, {s.wakeRead, POLLIN, 0}};
       const int n = ::poll(p, 2, static_cast<int>(receiveSlice_.count()));
@@ -293,9 +342,15 @@ void ServerLink::ReceiverLoop(Session& s) {
         reassembler.IdleTick();
         continue;
       }
-      mayHaveData = true;
+    }
+    const ssize_t got = ::recv(s.fd, buffer.data(), buffer.size(), 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+      mayHaveData = false;
       continue;
     }
+    // A full read may have left more behind, so read again at once; a short one emptied the socket, so the
+    // next call waits instead of asking for bytes that are not there.
+    mayHaveData = got == static_cast<ssize_t>(buffer.size());
     if (s.stopping.load()) return;
     if (got <= 0) {
       s.PushEvent({false, {}});
@@ -316,41 +371,21 @@ void ServerLink::ReceiverLoop(Session& s) {
 
 void ServerLink::SenderLoop(Session& s) {
   for (;;) {
-    std::string text;
+    Session::OutgoingText entry;
     {
       std::unique_lock lock(s.sendMutex);
+      s.senderBusy = false;
       s.sendCv.wait(lock, [&] { return s.stopping.load() || !s.sendList.empty(); });
       if (s.stopping.load()) return;
-      text = std::move(s.sendList.front());
+      entry = std::move(s.sendList.front());
       s.sendList.pop_front();
+      s.senderBusy = true;
     }
-    if (text.empty()) continue;
-    std::string number;
-    {
-      std::lock_guard lock(counterMutex_);
-      number = counter_.Next();
-    }
-    const std::string wire = FramePacket(number, text);
-    std::size_t written = 0;
-    int emptyWaits = 0;
-    while (written < wire.size()) {
-      pollfd p[2] = {{s.fd, POLLOUT, 0}, {s.wakeRead, POLLIN, 0}};
-      const int n = ::poll(p, 2, static_cast<int>(kWriteWaitSlice.count()));
-      if (s.stopping.load()) return;
-      if (n < 0 && errno == EINTR) continue;
-      if (n == 0) {
-        if (++emptyWaits > kMaxWriteWaits) break;
-        continue;
-      }
-      if (n < 0) break;
-      emptyWaits = 0;
-      const ssize_t put = ::send(s.fd, wire.data() + written, wire.size() - written, MSG_NOSIGNAL);
-      if (put < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-        break;  // the rest of this packet is lost; the link stays open
-      }
-      written += static_cast<std::size_t>(put);
-    }
+    if (entry.number.empty()) entry.number = NextNumber();
+    // Written straight from the text: a large text is not copied again to be framed.
+    FramedText wire(entry.number, entry.text);
+    wire.Advance(entry.written);
+    if (s.WriteFramed(wire, true) == Session::WriteEnd::Stopping) return;
   }
 }
 

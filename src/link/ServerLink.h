@@ -36,6 +36,7 @@ class ServerLink {
   bool Connect(int port, const std::string& host, Callback callback);
 
   // Queues a copy of the text; false when the link is closed. True does not mean the text reached the server.
+  // A short text with nothing queued before it is written at once by a write that never waits.
   // An empty text gives true and sends nothing (and uses no message number).
   bool Send(std::string_view text);
 
@@ -62,6 +63,7 @@ class ServerLink {
   void ReceiverLoop(Session& s);
   void SenderLoop(Session& s);
   void DelivererLoop(const std::shared_ptr<Session>& s);
+  std::string NextNumber();
   void CloseSession(const Session* only);  // only that session, or whichever is open when null
   void JoinRetired();
   void WaitForCloses();

@@ -4,9 +4,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 
 namespace qarnis::demo {
 
@@ -46,8 +48,15 @@ WireConnection::Result WireConnection::Receive(std::string& text, std::chrono::m
     }
     if (fd_ < 0) return Result::Closed;
     char buf[65536];  // the server is not held to the client's read size
-    ssize_t got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    // After a short read the socket is empty: wait first instead of a read that finds nothing.
+    ssize_t got = -1;
+    bool mustWait = drained_;
+    if (!mustWait) {
+      got = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      mustWait = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+    }
+    if (mustWait) {
+      drained_ = false;
       int waitMs = 1000;
       if (timeout.count() >= 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -66,6 +75,7 @@ WireConnection::Result WireConnection::Receive(std::string& text, std::chrono::m
       Close();
       return Result::Closed;
     }
+    drained_ = got < static_cast<ssize_t>(sizeof buf);
     reassembler_.Feed(std::string_view(buf, static_cast<std::size_t>(got)), ready_);
   }
 }
@@ -86,7 +96,21 @@ bool WireConnection::SendRaw(std::string_view bytes) {
 
 bool WireConnection::SendText(std::string_view text) {
   if (text.empty()) return true;
-  return SendRaw(link::FramePacket(counter_.Next(), text));
+  link::FramedText wire(counter_.Next(), text);
+  while (!wire.Done()) {
+    if (fd_ < 0) return false;
+    iovec segments[256];
+    msghdr message{};
+    message.msg_iov = segments;
+    message.msg_iovlen = wire.Gather(segments, std::size(segments));
+    const ssize_t put = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    wire.Advance(static_cast<std::size_t>(put));
+  }
+  return true;
 }
 
 }  // namespace qarnis::demo

@@ -34,6 +34,7 @@ class WireConnection {
   link::MessageCounter counter_;
   std::vector<link::Reassembler::Item> ready_;
   std::size_t readyAt_ = 0;
+  bool drained_ = false;  // the last read took all there was
 };
 
 }  // namespace qarnis::demo

@@ -9,10 +9,13 @@
 #include <atomic>
 #include <ctime>
 #include <fstream>
+#include <functional>
+#include <thread>
 
 #include "DemoSchedule.h"
 #include "LinkTestSupport.h"
 #include "link/Messages.h"
+#include "link/Reassembler.h"
 #include "text/GbkText.h"
 
 namespace qarnis::link::testing {
@@ -161,6 +164,86 @@ TEST(ServerLinkWire, NumbersRunOnAcrossConnectionsAndEmptyTextsUseNone) {
   const std::string wire = FramePacket("0013", big);
   EXPECT_EQ(RawListener::ReadExactly(server, wire.size()), wire);
   ::close(server);
+}
+
+// Short texts are written at once while the sender is idle and queued behind anything in flight; a socket
+// that fills up half way through a text must not change a byte or a number of what reaches the server.
+TEST(ServerLinkWire, TextsKeepTheirBytesAndNumbersWhenTheSocketFillsUp) {
+  RawListener listener;
+  Recorder r;
+  ServerLink link;
+  ASSERT_TRUE(link.Connect(listener.Port(), "127.0.0.1", r.For(link)));
+  const int server = listener.Accept();
+  std::string expected;
+  MessageCounter counter;
+  for (int i = 0; i < 3000; ++i) {
+    // Mostly short texts, and a few long ones that always go through the sender thread.
+    const std::size_t size = i % 500 == 7 ? 300000 : 4000;
+    const std::string text(size, static_cast<char>('a' + i % 26));
+    ASSERT_TRUE(link.Send(text));
+    expected += FramePacket(counter.Next(), text);
+  }
+  // Nothing was read so far, so the socket filled long before the last text.
+  EXPECT_EQ(RawListener::ReadExactly(server, expected.size()), expected);
+  ::close(server);
+}
+
+// A server that sends what no sender of ours would: the link must keep its memory and stay usable.
+TEST(ServerLinkHostile, OversizedHeadersAndEndlessPacketsLeaveTheLinkOpen) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> stream;
+    std::vector<std::string> texts;
+  };
+  const std::string allOnes = EncodeHeader({"0012", 100, 0, 0xFFFFFFFFu});
+  const Case cases[] = {
+      {"piece length 0xFFFFFFFF right after a sub-packet",
+       [&] { return FramePacket("0011", "kept") + allOnes + std::string(30, 'x'); },
+       {"kept", "next"}},
+      {"a packet kept one byte short of a total just under the cap",
+       [] {
+         const std::uint32_t total = kMaxPacketSize - 1;
+         std::string stream;
+         stream.reserve(total + total / kMaxPieceSize * kHeaderSize + kMaxPieceSize);
+         const std::string piece(kMaxPieceSize, 'h');
+         std::uint32_t index = 0;
+         std::size_t sent = 0;
+         for (; sent + kMaxPieceSize < total; sent += kMaxPieceSize)
+           stream += EncodeHeader({"0061", total, index++, kMaxPieceSize}) + piece;
+         const std::uint32_t last = total - 1 - static_cast<std::uint32_t>(sent);
+         stream += EncodeHeader({"0061", total, index, last}) + piece.substr(0, last);
+         return stream;
+       },
+       {"next"}},
+  };
+  for (const Case& c : cases) {
+    RawListener listener;
+    Recorder r;
+    ServerLink link;
+    ASSERT_TRUE(link.Connect(listener.Port(), "127.0.0.1", r.For(link)));
+    const int server = listener.Accept();
+    const std::string stream = c.stream();
+    std::thread writer([&] {
+      for (std::size_t done = 0; done < stream.size();) {
+        const ssize_t put = ::send(server, stream.data() + done, stream.size() - done, MSG_NOSIGNAL);
+        if (put <= 0) return;
+        done += static_cast<std::size_t>(put);
+      }
+    });
+    writer.join();
+    std::this_thread::sleep_for(100ms);  // the next packet comes in a read of its own
+    const std::string next = FramePacket("0013", "next");
+    ASSERT_EQ(::send(server, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
+    ASSERT_TRUE(Eventually([&] {
+      std::lock_guard lock(r.mutex);
+      return !r.texts.empty() && r.texts.back() == "next";
+    })) << c.name;
+    EXPECT_TRUE(link.IsOpen()) << c.name;
+    std::lock_guard lock(r.mutex);
+    EXPECT_EQ(r.closings, 0) << c.name;
+    EXPECT_EQ(r.texts, c.texts) << c.name;
+    ::close(server);
+  }
 }
 
 TEST(ServerLinkScript, TextsArriveInOrderAndServerCloseGivesOneClosingEvent) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,17 @@ INSTANTIATE_TEST_SUITE_P(
                    {EncodeHeader({"0011", 9000, 0, 8193}) + Bytes(100, 'p'), Whole("0012", "ok")},
                    {{Kind::Text, "ok"}},
                    false},
+        // Dropped like any header no sender writes; it follows a sub-packet, but it is no garbage to end on.
+        StreamCase{"PieceLengthAllOnesRightAfterACompleteSubPacket",
+                   {Whole("0011", "kept") + EncodeHeader({"0012", 100, 0, 0xFFFFFFFFu}) + Bytes(30, 'x'),
+                    Whole("0013", "next")},
+                   {{Kind::Text, "kept"}, {Kind::Text, "next"}},
+                   false},
+        StreamCase{"AllOnesHeaderSplitAcrossReadsAfterASubPacket",
+                   {Whole("0011", "kept") + EncodeHeader({"0012", 0xFFFFFFFFu, 0, 0xFFFFFFFFu}).substr(0, 9),
+                    EncodeHeader({"0012", 0xFFFFFFFFu, 0, 0xFFFFFFFFu}).substr(9), Whole("0013", "next")},
+                   {{Kind::Text, "kept"}, {Kind::Text, "next"}},
+                   false},
         StreamCase{
             "TotalAbove64MiBIsGarbage",
             {EncodeHeader({"0011", 64u * 1024u * 1024u + 1u, 0, 10}) + Bytes(10, 'p'), Whole("0012", "ok")},
@@ -249,6 +262,107 @@ TEST(Reassembly, CollectionPastTheLargestPossibleTotalIsDropped) {
   r.Feed(FramePacket("0082", "next"), items);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].bytes, "next");
+}
+
+// Feeds the reassembler the way the link reads: at most kReadChunkSize bytes at a time.
+class ChunkedFeed {
+ public:
+  explicit ChunkedFeed(Reassembler& r) : r_(r) {}
+  void Add(const std::string& bytes) {
+    buffer_ += bytes;
+    while (buffer_.size() >= kReadChunkSize) Flush(kReadChunkSize);
+  }
+  void Flush(std::size_t n = std::string::npos) {
+    n = std::min(n, buffer_.size());
+    if (n > 0) r_.Feed(std::string_view(buffer_).substr(0, n), items);
+    buffer_.erase(0, n);
+    maxHeld = std::max(maxHeld, r_.HeldCapacity());
+    maxPending = std::max(maxPending, r_.PendingBytes());
+  }
+  std::vector<Reassembler::Item> items;
+  std::size_t maxHeld = 0;
+  std::size_t maxPending = 0;
+
+ private:
+  Reassembler& r_;
+  std::string buffer_;
+};
+
+TEST(Reassembly, PacketKeptJustShortOfTheCapNeverGrowsMemoryPastIt) {
+  // Each round states a total one byte under the cap and sends pieces that stop one byte short of it, then
+  // a piece that would overshoot: the round's collection can never complete and starts over.
+  const std::uint32_t total = kMaxPacketSize - 1;
+  const std::string piece(kMaxPieceSize, 'h');
+  Reassembler r;
+  ChunkedFeed feed(r);
+  for (int round = 0; round < 2; ++round) {
+    const std::string number = round == 0 ? "0061" : "0062";
+    std::uint32_t index = 0;
+    std::size_t sent = 0;
+    while (sent + kMaxPieceSize < total) {
+      feed.Add(Sub(number, total, index++, piece));
+      sent += kMaxPieceSize;
+    }
+    feed.Add(Sub(number, total, index++, piece.substr(0, total - 1 - sent)));
+    feed.Flush();
+    EXPECT_EQ(r.CollectedBytes(), total - 1u) << "round " << round;
+    feed.Add(Sub(number, total, index, piece));
+    feed.Flush();
+    EXPECT_EQ(r.CollectedBytes(), 0u) << "round " << round;
+  }
+  EXPECT_TRUE(feed.items.empty());
+  EXPECT_FALSE(r.Finished());
+  EXPECT_LE(feed.maxHeld, kMaxPacketSize + 64u);
+  EXPECT_LT(feed.maxPending, kHeaderSize + kMaxPieceSize);
+  // Nothing of it is kept afterwards, and the stream goes on.
+  feed.Add(FramePacket("0063", "next"));
+  feed.Flush();
+  ASSERT_EQ(feed.items.size(), 1u);
+  EXPECT_EQ(feed.items[0].bytes, "next");
+  EXPECT_LT(r.HeldCapacity(), 1024u);
+}
+
+TEST(Reassembly, AllOnesPieceLengthAfterASubPacketHoldsNothing) {
+  Reassembler r;
+  std::vector<Reassembler::Item> items;
+  r.Feed(Whole("0011", "kept") + EncodeHeader({"0012", 100, 0, 0xFFFFFFFFu}) + Bytes(9000, 'x'), items);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FALSE(r.Finished());
+  EXPECT_EQ(r.PendingBytes(), 0u);
+  EXPECT_LT(r.HeldCapacity(), 1024u);
+}
+
+// The vectored form of a packet must put exactly the bytes of the cut sub-packets on the wire, whatever the
+// sizes of the writes that take them.
+TEST(Framing, GatheredSegmentsAreTheSubPacketsWhateverTheWriteSizes) {
+  std::mt19937 random(7);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{8192 - 23}, std::size_t{8193 - 23},
+                                 std::size_t{8192 - 20}, std::size_t{3 * 8192}, std::size_t{1024 * 1024}}) {
+    std::string text(size, '\0');
+    for (char& c : text) c = static_cast<char>(random());
+    std::string expected;
+    for (const std::string& sub : CutIntoSubPackets("0042", BuildPacket("0042", text))) expected += sub;
+    for (const std::size_t maxSegments : {std::size_t{1}, std::size_t{3}, std::size_t{1024}}) {
+      FramedText framed("0042", text);
+      EXPECT_EQ(framed.Size(), expected.size());
+      std::string wire;
+      while (!framed.Done()) {
+        std::vector<iovec> segments(maxSegments);
+        const std::size_t n = framed.Gather(segments.data(), segments.size());
+        ASSERT_GT(n, 0u);
+        std::string offered;
+        for (std::size_t i = 0; i < n; ++i)
+          offered.append(static_cast<const char*>(segments[i].iov_base), segments[i].iov_len);
+        // A write takes any part of what it is offered.
+        const std::size_t taken = std::min<std::size_t>(offered.size(), 1 + random() % 9000);
+        wire += offered.substr(0, taken);
+        framed.Advance(taken);
+        EXPECT_EQ(framed.Written(), wire.size());
+      }
+      EXPECT_EQ(wire, expected) << size << " bytes, " << maxSegments << " segments a write";
+    }
+    EXPECT_EQ(FramePacket("0042", text), expected);
+  }
 }
 
 TEST(Reassembly, BurstOf200TextsComesOutInOrder) {
