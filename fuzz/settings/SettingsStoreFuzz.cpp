@@ -63,7 +63,8 @@ class Input {
 
 // Names as the client uses them: letters, digits and "_", any letter case.
 std::string Name(Input& in, std::size_t length) {
-  static constexpr std::string_view kChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+  static constexpr std::string_view kChars =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
   std::string name;
   for (std::size_t i = 0; i < length; ++i) name += kChars[in.Byte() % kChars.size()];
   return name;
@@ -122,8 +123,8 @@ void CheckOnlyTheKeyChanged(std::string_view before, std::string_view after, con
     Check(removed.size() == 1);
     const std::string& old = removed[0];
     const bool replaced = added == V{entry} && old.find('=') != std::string::npos;
-    const bool ended = !old.ends_with('\n') &&
-                       (added == V{old + "\r\n", entry} || added == V{old + "\r\n", header, entry});
+    const bool ended =
+        !old.ends_with('\n') && (added == V{old + "\r\n", entry} || added == V{old + "\r\n", header, entry});
     Check(replaced || ended);
   }
 }
