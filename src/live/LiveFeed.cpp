@@ -274,8 +274,8 @@ std::vector<LiveMatch> BuildLiveMatches(const std::vector<std::string>& oddsItem
     const std::string_view id = odds[i][0];
     // An empty id "occurs" at the very start, as a plain search for it would say.
     const std::size_t at = id.empty() ? 0 : first[idOfItem[i]];
-    // The row is the id and the text after it up to the next double quote; an id without one joins
-    // nothing, and the row is then the id alone.
+    // The row is the id and the text after it up to the next double quote; without such a quote the row
+    // is the id alone, as the plain join has it.
     std::vector<std::string_view> row;
     std::size_t end = std::string_view::npos;
     if (at != std::string_view::npos) {
