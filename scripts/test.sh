@@ -36,6 +36,6 @@ step "Fuzz targets (libFuzzer, fixed number of runs)"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQARNIS_WITH_UI=OFF \
   -DQARNIS_BENCH=OFF -DQARNIS_FUZZ=ON
 cmake --build build/fuzz -j "$JOBS"
-(cd build/fuzz && ctest -L fuzz --timeout 300)
+(cd build/fuzz && ctest -L fuzz -j "$JOBS" --timeout 300)
 
 step "Done"

@@ -15,10 +15,20 @@ constexpr std::size_t kOddsFieldsNeeded = 17;
 constexpr std::size_t kMatchFieldsNeeded = 16;
 constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
 
-// Fills a match from the split odds item and the joined match row (id + the text after it).
-std::optional<LiveMatch> FillMatch(const std::vector<std::string_view>& odds, std::string_view matchRow) {
-  const std::vector<std::string_view> row = text::SplitViews(matchRow, "^");
+// The match row's fields read: 0 to 19.
+constexpr std::size_t kMatchFieldsRead = 20;
+// Real rows spend a few hundred bytes on those fields. Far longer ones are no row: every item naming such a
+// row would copy them, so a small body could take memory by the square of its size.
+constexpr std::size_t kMaxMatchFieldsBytes = 4096;
+
+// Fills a match from the split odds item and the "^" pieces of the joined match row (id + the text after
+// it); pieces past kMatchFieldsRead are not needed.
+std::optional<LiveMatch> FillMatch(const std::vector<std::string_view>& odds,
+                                   const std::vector<std::string_view>& row) {
   if (row.size() < kMatchFieldsNeeded) return std::nullopt;
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < row.size() && i < kMatchFieldsRead; ++i) bytes += row[i].size();
+  if (bytes > kMaxMatchFieldsBytes) return std::nullopt;
   LiveMatch m;
   m.matchId = odds[0];
   m.league = row[2];
@@ -52,7 +62,24 @@ std::size_t FindFromBoundary(std::string_view text, std::string_view needle, std
 std::optional<LiveMatch> JoinAt(const std::vector<std::string_view>& odds, std::string_view rest) {
   std::string row(odds[0]);
   row.append(rest);
-  return FillMatch(odds, row);
+  return FillMatch(odds, text::SplitViews(row, "^"));
+}
+
+// The pieces SplitViews(body.substr(begin, end - begin), "^") gives, up to kMatchFieldsRead, found through
+// the body's "^" positions. `begin` starts a character and `end` is one, so the row's characters are the
+// body's. A row costs no walk over its text: many items whose rows run over the same long stretch of a
+// body stay linear.
+std::vector<std::string_view> RowPieces(std::string_view body, std::size_t begin, std::size_t end,
+                                        const std::vector<std::size_t>& carets) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = begin;
+  for (auto c = std::lower_bound(carets.begin(), carets.end(), begin);
+       c != carets.end() && *c < end && pieces.size() < kMatchFieldsRead; ++c) {
+    pieces.push_back(body.substr(start, *c - start));
+    start = *c + 1;
+  }
+  if (pieces.size() < kMatchFieldsRead && start < end) pieces.push_back(body.substr(start, end - start));
+  return pieces;
 }
 
 // Looks for many ids in one pass over the body (Aho-Corasick over the ids' bytes).
@@ -216,12 +243,14 @@ std::vector<LiveMatch> BuildLiveMatches(const std::vector<std::string>& oddsItem
   odds.reserve(cleaned.size());
   for (const std::string& clean : cleaned) odds.push_back(text::SplitViews(clean, ","));
 
-  // Character starts of the body and the double quotes that begin on one, in one walk.
+  // Character starts of the body and the double quotes and "^" that begin on one, in one walk.
   std::vector<std::uint8_t> boundary(matchBody.size() + 1, 0);
   std::vector<std::size_t> quotes;
+  std::vector<std::size_t> carets;
   for (std::size_t pos = 0; pos < matchBody.size(); pos += text::CharLength(matchBody, pos)) {
     boundary[pos] = 1;
     if (matchBody[pos] == '"') quotes.push_back(pos);
+    if (matchBody[pos] == '^') carets.push_back(pos);
   }
   boundary[matchBody.size()] = 1;
 
@@ -245,13 +274,20 @@ std::vector<LiveMatch> BuildLiveMatches(const std::vector<std::string>& oddsItem
     const std::string_view id = odds[i][0];
     // An empty id "occurs" at the very start, as a plain search for it would say.
     const std::size_t at = id.empty() ? 0 : first[idOfItem[i]];
-    std::string_view rest;
+    // The row is the id and the text after it up to the next double quote; without such a quote the row
+    // is the id alone, as the plain join has it.
+    std::vector<std::string_view> row;
+    std::size_t end = std::string_view::npos;
     if (at != std::string_view::npos) {
-      const std::size_t from = at + id.size();
-      const auto quote = std::lower_bound(quotes.begin(), quotes.end(), from);
-      if (quote != quotes.end()) rest = matchBody.substr(from, *quote - from);
+      const auto quote = std::lower_bound(quotes.begin(), quotes.end(), at + id.size());
+      if (quote != quotes.end()) end = *quote;
     }
-    if (auto m = JoinAt(odds[i], rest)) matches.push_back(std::move(*m));
+    if (end != std::string_view::npos) {
+      row = RowPieces(matchBody, at, end, carets);
+    } else if (!id.empty()) {
+      row = text::SplitViews(id, "^");
+    }
+    if (auto m = FillMatch(odds[i], row)) matches.push_back(std::move(*m));
   }
   return matches;
 }

@@ -3,8 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <mutex>
+#include <unordered_map>
 
 #include "text/GbkText.h"
 
@@ -13,7 +15,6 @@ namespace {
 
 // Bounds for what a server may send us; beyond them the transfer is dropped as a failure.
 constexpr std::size_t kMaxBodyBytes = 64u << 20;
-constexpr std::size_t kMaxHeaderBytes = 1u << 20;
 constexpr long kMaxRedirects = 10;
 
 void InitCurlOnce() {
@@ -48,19 +49,10 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t bytes = size * count;
-  std::string_view line(data, bytes);
-  if (line.starts_with("HTTP/")) {
-    t->headers.clear();
-    return bytes;
-  }
-  if (line == "\r\n" || line == "\n") return bytes;
-  if (t->headers.size() + bytes + 2 > kMaxHeaderBytes) {
+  if (!KeepHeaderLine(t->headers, std::string_view(data, bytes))) {
     t->overflow = true;
     return 0;
   }
-  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-  t->headers.append(line);
-  t->headers.append("\r\n");
   return bytes;
 }
 
@@ -187,10 +179,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
 std::string WithoutSpaces(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -208,7 +196,13 @@ std::vector<std::string> HeaderValues(std::string_view rawHeaders, std::string_v
     std::size_t end = flat.find("\r\n", pos);
     const std::string_view line =
         std::string_view(flat).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (StartsWithNoCase(line, name)) values.emplace_back(line.substr(name.size()));
+    if (StartsWithNoCase(line, name)) {
+      // A bare CR or LF inside a line is no line end; like a space, it is no part of the value.
+      std::string value;
+      for (char c : line.substr(name.size()))
+        if (c != '\r' && c != '\n') value.push_back(c);
+      values.push_back(std::move(value));
+    }
     if (end == std::string::npos) break;
     pos = end + 2;
   }
@@ -222,20 +216,31 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(ws) - first + 1);
 }
 
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 struct CookieJar {
   std::vector<std::pair<std::string, std::string>> pairs;
+  // Each name in lower case to its pair: a header block of many cookies must not cost a scan per cookie.
+  std::unordered_map<std::string, std::size_t> index;
 
   void Add(std::string_view part) {
     const std::size_t eq = part.find('=');
     const std::string_view name = Trim(part.substr(0, eq));
     const std::string_view value =
         eq == std::string_view::npos ? std::string_view() : Trim(part.substr(eq + 1));
-    for (auto& [n, v] : pairs)
-      if (EqualNoCase(n, name)) {
-        v = value;
-        return;
-      }
-    if (!name.empty() && !value.empty()) pairs.emplace_back(name, value);
+    std::string folded = Folded(name);
+    if (const auto known = index.find(folded); known != index.end()) {
+      pairs[known->second].second = value;
+      return;
+    }
+    if (!name.empty() && !value.empty()) {
+      index.emplace(std::move(folded), pairs.size());
+      pairs.emplace_back(name, value);
+    }
   }
 
   std::string Join(bool dropDeleted) const {
@@ -250,6 +255,19 @@ struct CookieJar {
 };
 
 }  // namespace
+
+bool KeepHeaderLine(std::string& headers, std::string_view line, std::size_t limit) {
+  if (line.starts_with("HTTP/")) {
+    headers.clear();
+    return true;
+  }
+  if (line == "\r\n" || line == "\n") return true;
+  if (headers.size() + line.size() + 2 > limit) return false;
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+  headers.append(line);
+  headers.append("\r\n");
+  return true;
+}
 
 HttpResponse HttpRequester::Get(const HttpRequest& request) const {
   return Perform(request, timeoutMs_, nullptr, PostContentType::Raw);

@@ -56,6 +56,14 @@ class HttpRequester {
   int timeoutMs_ = kDefaultTimeoutMs;
 };
 
+// Beyond this many bytes of header lines a response is dropped as a failure.
+inline constexpr std::size_t kMaxHeaderBytes = 1u << 20;
+
+// Takes one received header line (line end included) into `headers`, the lines of the last response each
+// ended by "\r\n": a status line starts them afresh, the blank line adds nothing. False, with `headers`
+// unchanged, when the line would take them past `limit`.
+bool KeepHeaderLine(std::string& headers, std::string_view line, std::size_t limit = kMaxHeaderBytes);
+
 // The rules that turn raw response headers into the location and cookies outputs.
 std::string LocationFromHeaders(std::string_view rawHeaders);
 std::string CookiesFromHeaders(std::string_view rawHeaders);

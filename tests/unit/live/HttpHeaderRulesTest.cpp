@@ -16,6 +16,8 @@ TEST(LocationFromHeadersTest, TakesTheLocationLine) {
       {"Content-Location: /other\r\nLocation: /right\r\n", "/right"},
       {"Location: /first\r\nLocation: /second\r\n", "/first"},
       {"Location:\r\n", ""},
+      // A bare CR or LF inside a line ends nothing and is no part of the value.
+      {"Location: /a\rb\nc\r\nServer: x\r\n", "/abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(LocationFromHeaders(c.headers), c.location) << c.headers;
 }
@@ -40,8 +42,22 @@ TEST(CookiesFromHeadersTest, CollectsThePairsOfEverySetCookieLine) {
       {"set-cookie: low=1\r\n", "low=1"},
       // A value set to empty later keeps the pair with an empty value.
       {"Set-Cookie: a=1\r\nSet-Cookie: a=\r\n", "a="},
+      {"Set-Cookie: a=1\r2\r\n", "a=12"},
   };
   for (const Case& c : cases) EXPECT_EQ(CookiesFromHeaders(c.headers), c.cookies) << c.headers;
+}
+
+TEST(KeepHeaderLineTest, KeepsTheLastResponsesLinesWithinTheLimit) {
+  std::string headers;
+  for (std::string_view line : {"HTTP/1.1 302 Found\r\n", "Location: /x\r\n", "\r\n", "HTTP/1.1 200 OK\r\n",
+                                "Server: a\n", "Set-Cookie: s=1\r\n", "\r\n"})
+    ASSERT_TRUE(KeepHeaderLine(headers, line)) << line;
+  EXPECT_EQ(headers, "Server: a\r\nSet-Cookie: s=1\r\n");
+  // The check counts the kept bytes, the line as received and two more: 28 + 6 + 2 = 36.
+  EXPECT_FALSE(KeepHeaderLine(headers, "X: 1\r\n", 35));
+  EXPECT_EQ(headers, "Server: a\r\nSet-Cookie: s=1\r\n");
+  EXPECT_TRUE(KeepHeaderLine(headers, "X: 1\r\n", 36));
+  EXPECT_EQ(headers, "Server: a\r\nSet-Cookie: s=1\r\nX: 1\r\n");
 }
 
 TEST(MergeCookiesTest, LaterPairsReplaceEarlierOnes) {

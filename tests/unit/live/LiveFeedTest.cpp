@@ -125,7 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"NoQuoteAfterId", OddsItem("501"), "501^a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p", false},
         BuildCase{"EmptyMatchBody", OddsItem("501"), "", false},
         BuildCase{"EmptyItem", "", MatchRow("501"), false},
-        BuildCase{"EmptyIdTakesBodyStart", OddsItem(""), "^1^2^3^4^5^6^7^8^9^0^1^2^3^4^5\"", true}),
+        BuildCase{"EmptyIdTakesBodyStart", OddsItem(""), "^1^2^3^4^5^6^7^8^9^0^1^2^3^4^5\"", true},
+        // The fields read (0 to 19) of a real row are short; a row far longer there is no row.
+        BuildCase{"LongFieldsRead", OddsItem("501"), MatchRow("501", 16, std::string(5000, 'x')), false},
+        BuildCase{"LongFieldNotRead", OddsItem("501"),
+                  MatchRow("501", 16).insert(MatchRow("501", 16).size() - 1,
+                                             "^16^17^18^19^" + std::string(5000, 'x')),
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildLiveMatchTest, FillsEveryFieldFromItsSource) {
