@@ -157,20 +157,38 @@ screenshot "$SHOT"
 # --- close as the window manager would, and time the end ----------------------------------------------------
 alive "$CLIENT_PID" || client_failed "the client ended before the close request"
 "$PYTHON" "$HERE/wm_close.py" "$WINDOW" || client_failed "could not send the close request"
-ended() { ! alive "$CLIENT_PID"; }
-if ! wait_for 20 ended; then
-  client_failed "the client was still running two seconds after the close request"
-fi
-wait "$CLIENT_PID"
-STATUS=$?
+CLOSED_AT=$(date +%s%N)
+while alive "$CLIENT_PID"; do
+  if (($(date +%s%N) - CLOSED_AT > 2000000000)); then
+    client_failed "the client was still running two seconds after the close request"
+  fi
+  sleep 0.05
+done
 forget() {
   local kept=() pid
   for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
   PIDS=("${kept[@]}")
 }
+wait "$CLIENT_PID"
+STATUS=$?
 forget "$CLIENT_PID"
-if grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer|ThreadSanitizer' "$WORK/client.err"; then
+SANITIZER_REPORT='ERROR: AddressSanitizer|runtime error:|LeakSanitizer|ThreadSanitizer'
+if grep -qE "$SANITIZER_REPORT" "$WORK/client.err"; then
   client_failed "a sanitizer report in the client's output"
 fi
 [ "$STATUS" -eq 0 ] || client_failed "the client ended with status $STATUS"
+
+# The demo servers served a real session: they too end cleanly on SIGTERM, without a sanitizer report.
+for server in tips feed; do
+  if [ "$server" = tips ]; then pid=$TIPS_PID; else pid=$FEED_PID; fi
+  kill "$pid"
+  wait "$pid"
+  status=$?
+  forget "$pid"
+  if grep -qE "$SANITIZER_REPORT" "$WORK/$server.log"; then
+    cat "$WORK/$server.log" >&2
+    fail "a sanitizer report in the demo $server server's output"
+  fi
+  [ "$status" -eq 0 ] || fail "the demo $server server ended with status $status on SIGTERM: $(cat "$WORK/$server.log")"
+done
 echo "smoke run passed: logged in on $TIPS_HOST, a notice was pushed, the client closed with status 0"
