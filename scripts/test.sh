@@ -21,11 +21,10 @@ step "All tests"
 (cd build/ci && ctest -j "$JOBS" --timeout 300)
 
 step "Client, tools and every test under AddressSanitizer + UndefinedBehaviorSanitizer"
-# -O1 keeps the instrumented client quick enough for the widget tests while the reports keep their lines.
-# The install test is left out: it checks the installed files and the package, which this build only repeats
+# Unoptimised: on two cores it builds in little over half the time of -O1 and its tests take only a quarter
+# longer, and the reports keep every frame. The install test is left out: it checks the installed files and the package, which this build only repeats
 # with the sanitizer runtimes added to the package's dependencies.
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
-  -DQARNIS_BENCH=OFF -DQARNIS_SANITIZE=address,undefined
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNIS_BENCH=OFF -DQARNIS_SANITIZE=address,undefined
 cmake --build build/asan -j "$JOBS"
 # The tests' environment adds the leak suppressions of tests/lsan.supp.
 (cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
