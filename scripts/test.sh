@@ -22,8 +22,8 @@ step "All tests"
 
 step "Client, tools and every test under AddressSanitizer + UndefinedBehaviorSanitizer"
 # Unoptimised: on two cores it builds in little over half the time of -O1 and its tests take only a quarter
-# longer, and the reports keep every frame. The install test is left out: it checks the installed files and the package, which this build only repeats
-# with the sanitizer runtimes added to the package's dependencies.
+# longer, and the reports keep every frame. The install test is left out: it checks the installed files and
+# the package, which this build would only repeat with the sanitizer runtimes among the package's dependencies.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNIS_BENCH=OFF -DQARNIS_SANITIZE=address,undefined
 cmake --build build/asan -j "$JOBS"
 # The tests' environment adds the leak suppressions of tests/lsan.supp.
