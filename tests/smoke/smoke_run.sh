@@ -109,74 +109,88 @@ printf '[set]\r\nFWQ1=%s\r\nBFZD=127.0.0.1:%s\r\n' "$TIPS_HOST" "$FEED_PORT" >"$
 chmod 600 "$XDG_CONFIG_HOME/qarnis/Winsetb.ini"
 
 # --- the client ---------------------------------------------------------------------------------------------
-"$CLIENT" >"$WORK/client.out" 2>"$WORK/client.err" &
-CLIENT_PID=$!
-PIDS+=("$CLIENT_PID")
-
-screenshot() {
-  if [ -n "$SHOT" ] && command -v import >/dev/null; then import -window root "$1" 2>/dev/null; fi
-}
-client_failed() {
-  alive "$CLIENT_PID" && screenshot "${SHOT%.png}.failure.png"
-  echo "--- client stderr ---" >&2
-  cat "$WORK/client.err" >&2
-  fail "$@"
-}
-
-find_window() {
-  WINDOW=$(xdotool search --onlyvisible --pid "$CLIENT_PID" --name '^Qarnis-' 2>/dev/null | head -n 1)
-  [ -n "$WINDOW" ]
-}
-wait_for 300 find_window || client_failed "the main window did not show within 30 s"
-
-# The login boxes sit at fixed places in the window's design; these are their middles in the window, below the
-# menu bar, the banner and the tab bar.
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-type_into() {
-  xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
-  sleep 0.2
-  xdotool key --clearmodifiers ctrl+a BackSpace
-  xdotool type --delay 30 "$3"
-}
-NOTICES="$XDG_DATA_HOME/qarnis/LTLiShiGongGao.txt"
-login() {
-  type_into "$ACCOUNT_X" "$ACCOUNT_Y" demo
-  type_into "$PASSWORD_X" "$PASSWORD_Y" demo123
-  xdotool key Return
-}
-ACCOUNT_X=807 ACCOUNT_Y=192 PASSWORD_X=807 PASSWORD_Y=227
-login
-# The first login's notices are written to the data folder; a later notice pushed by the server adds a line.
-wait_for 150 nonempty "$NOTICES" || client_failed "no first-login data within 15 s (notices file $NOTICES)"
-FIRST_LINES=$(wc -l <"$NOTICES")
-grown() { [ "$(wc -l <"$NOTICES")" -gt "$FIRST_LINES" ]; }
-wait_for 200 grown || client_failed "no notice pushed by the server within 20 s"
-
-screenshot "$SHOT"
-
-# --- close as the window manager would, and time the end ----------------------------------------------------
-alive "$CLIENT_PID" || client_failed "the client ended before the close request"
-"$PYTHON" "$HERE/wm_close.py" "$WINDOW" || client_failed "could not send the close request"
-CLOSED_AT=$(date +%s%N)
-while alive "$CLIENT_PID"; do
-  if (($(date +%s%N) - CLOSED_AT > 2000000000)); then
-    client_failed "the client was still running two seconds after the close request"
-  fi
-  sleep 0.05
-done
 forget() {
   local kept=() pid
   for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
   PIDS=("${kept[@]}")
 }
-wait "$CLIENT_PID"
-STATUS=$?
-forget "$CLIENT_PID"
+screenshot() {
+  if [ -n "$SHOT" ] && command -v import >/dev/null; then import -window root "$1" 2>/dev/null; fi
+}
+client_failed() {
+  alive "$CLIENT_PID" && screenshot "${SHOT%.png}.failure.png"
+  echo "--- client stderr ($RUN) ---" >&2
+  cat "$WORK/client.err" >&2
+  fail "$RUN: $*"
+}
+find_window() {
+  WINDOW=$(xdotool search --onlyvisible --pid "$CLIENT_PID" --name "$1" 2>/dev/null | head -n 1)
+  [ -n "$WINDOW" ]
+}
+start_client() {
+  RUN=$1
+  "$CLIENT" >"$WORK/client.out" 2>"$WORK/client.err" &
+  CLIENT_PID=$!
+  PIDS+=("$CLIENT_PID")
+  wait_for 300 find_window '^Qarnis-' || client_failed "the main window did not show within 30 s"
+  MAIN_WINDOW=$WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$MAIN_WINDOW")"
+}
+# Sends the main window the window manager's close request; the client must be gone within two seconds, with
+# status 0 and no sanitizer report.
+close_client() {
+  alive "$CLIENT_PID" || client_failed "the client ended before the close request"
+  "$PYTHON" "$HERE/wm_close.py" "$MAIN_WINDOW" || client_failed "could not send the close request"
+  local closed_at
+  closed_at=$(date +%s%N)
+  while alive "$CLIENT_PID"; do
+    if (($(date +%s%N) - closed_at > 2000000000)); then
+      client_failed "the client was still running two seconds after the close request"
+    fi
+    sleep 0.05
+  done
+  local status
+  wait "$CLIENT_PID"
+  status=$?
+  forget "$CLIENT_PID"
+  if grep -qE "$SANITIZER_REPORT" "$WORK/client.err"; then
+    client_failed "a sanitizer report in the client's output"
+  fi
+  [ "$status" -eq 0 ] || client_failed "the client ended with status $status"
+}
 SANITIZER_REPORT='ERROR: AddressSanitizer|runtime error:|LeakSanitizer|ThreadSanitizer'
-if grep -qE "$SANITIZER_REPORT" "$WORK/client.err"; then
-  client_failed "a sanitizer report in the client's output"
-fi
-[ "$STATUS" -eq 0 ] || client_failed "the client ended with status $STATUS"
+
+# The login boxes and the menu sit at fixed places in the window's design; these are their middles in the
+# window (below the menu bar, the banner and the tab bar for the boxes).
+ACCOUNT_X=807 ACCOUNT_Y=192 PASSWORD_X=807 PASSWORD_Y=227 ABOUT_MENU_X=34 ABOUT_MENU_Y=8
+click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+type_into() {
+  click_at "$1" "$2"
+  sleep 0.2
+  xdotool key --clearmodifiers ctrl+a BackSpace
+  xdotool type --delay 30 "$3"
+}
+
+start_client "first run"
+type_into "$ACCOUNT_X" "$ACCOUNT_Y" demo
+type_into "$PASSWORD_X" "$PASSWORD_Y" demo123
+xdotool key Return
+# The first login's notices are written to the data folder; a later notice pushed by the server adds a line.
+NOTICES="$XDG_DATA_HOME/qarnis/LTLiShiGongGao.txt"
+wait_for 150 nonempty "$NOTICES" || client_failed "no first-login data within 15 s (notices file $NOTICES)"
+FIRST_LINES=$(wc -l <"$NOTICES")
+grown() { [ "$(wc -l <"$NOTICES")" -gt "$FIRST_LINES" ]; }
+wait_for 200 grown || client_failed "no notice pushed by the server within 20 s"
+screenshot "$SHOT"
+close_client
+
+# A modal window blocks the main window's close request inside Qt; the client's own X watch must still end it.
+start_client "second run, About box open"
+click_at "$ABOUT_MENU_X" "$ABOUT_MENU_Y"
+# xdotool's name patterns do not take Chinese reliably: the box is the client's other visible window.
+other_window() { xdotool search --onlyvisible --pid "$CLIENT_PID" 2>/dev/null | grep -qvx "$MAIN_WINDOW"; }
+wait_for 100 other_window || client_failed "the About box did not open"
+close_client
 
 # The demo servers served a real session: they too end cleanly on SIGTERM, without a sanitizer report.
 for server in tips feed; do
