@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the real client as a user would: its own X server, the demo tips and live-score servers on loopback,
-# a fresh home, login typed into the window, a push from the server, then the window manager's close request.
-# The client must end with status 0 within two seconds of the close and print no sanitizer report.
+# a fresh home, login typed into the window, a push from the server, then the window manager's close request;
+# then a second start closed the same way while the About box is open. Each time the client must end with
+# status 0 within two seconds of the close and print no sanitizer report.
 #
 # usage: smoke_run.sh CLIENT TOOLS_DIR [SHOT.png]
 #   CLIENT     the built qarnis binary
