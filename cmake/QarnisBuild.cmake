@@ -15,6 +15,11 @@ if(QARNIS_SANITIZE)
   endforeach()
   add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=all -g)
 endif()
+# Every test of a build with AddressSanitizer leaves out the leaks that system libraries keep for good.
+set(QARNIS_TEST_SANITIZER_ENV "")
+if(QARNIS_SANITIZE MATCHES "address")
+  set(QARNIS_TEST_SANITIZER_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+endif()
 
 # qarnis_add_test(NAME SOURCES a.cpp b.cpp LIBS lib... [QT] [OFFSCREEN] [TIMEOUT seconds] [LABELS l...])
 #   QT        links the Qt test support (QApplication main, message-box recorder, modal driver)
@@ -38,7 +43,8 @@ function(qarnis_add_test name)
     set(T_TIMEOUT 120)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set(_env "QARNIS_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools" "QARNIS_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(_env "QARNIS_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools" "QARNIS_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+           ${QARNIS_TEST_SANITIZER_ENV})
   if(T_OFFSCREEN)
     # The main window is bigger than the platform's built-in 800 x 600 screen and would adapt to it.
     list(APPEND _env "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_SOURCE_DIR}/tests/support/desktop-screen.json")

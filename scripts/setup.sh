@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins libgl-dev libxkbcommon-dev
   libxcb1-dev
   libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-wqy-microhei fonts-dejavu-core xvfb xauth
+  fonts-wqy-microhei fonts-dejavu-core xvfb xauth xdotool python3-xlib
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
 )
 

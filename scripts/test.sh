@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the full build with ctest, then the core tests
-# again under AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzz targets
-# for a short fixed number of runs.
+# Sets up the machine, builds everything and runs every test: the full build with ctest, then the client and
+# every test again under AddressSanitizer + UndefinedBehaviorSanitizer, the core tests under ThreadSanitizer,
+# then the fuzz targets for a short fixed number of runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -20,11 +20,15 @@ cmake --build build/ci -j "$JOBS"
 step "All tests"
 (cd build/ci && ctest -j "$JOBS" --timeout 300)
 
-step "Core tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNIS_WITH_UI=OFF -DQARNIS_BENCH=OFF \
-  -DQARNIS_SANITIZE=address,undefined
+step "Client, tools and every test under AddressSanitizer + UndefinedBehaviorSanitizer"
+# Unoptimised: on two cores it builds in little over half the time of -O1 and its tests take only a quarter
+# longer, and the reports keep every frame. The install test is left out: it checks the installed files and
+# the package, which this build would only repeat with the sanitizer runtimes among the package's dependencies.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNIS_BENCH=OFF -DQARNIS_SANITIZE=address,undefined
 cmake --build build/asan -j "$JOBS"
-(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j "$JOBS" --timeout 300)
+# The tests' environment adds the leak suppressions of tests/lsan.supp.
+(cd build/asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest -j "$JOBS" --timeout 300 -LE install)
 
 step "Core tests under ThreadSanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQARNIS_WITH_UI=OFF -DQARNIS_BENCH=OFF \
