@@ -47,6 +47,7 @@
 #include "notify/ServerNoticeWindow.h"
 #include "notify/UpdateWindow.h"
 #include "tips/TipsController.h"
+#include "ui/GbkLimitedEdit.h"
 #include "ui/GbkQt.h"
 #include "ui/MessageService.h"
 #include "ui/SharpPixmap.h"
@@ -508,6 +509,7 @@ void MainWindow::BuildTipsPage(QWidget* page) {
   accountEdit_ = Place(new QLineEdit(loginGroup), "编辑框_账号", 36, 18, 136, 23);
   auto* passwordLabel = PlaceLabel(loginGroup, "标签_帐号1", QStringLiteral("密码："), 4, 57);
   passwordEdit_ = Place(new QLineEdit(loginGroup), "编辑框_密码", 36, 53, 136, 23);
+  ui::MaskWithStars(passwordEdit_);  // as in the registration and password windows; sent and stored as typed
   accountLabel->raise();
   passwordLabel->raise();
   rememberBox_ =

@@ -109,13 +109,21 @@ class StarMaskStyle final : public QProxyStyle {
 
 }  // namespace
 
-void GbkLimitedEdit::SetPasswordMask(bool masked) {
-  if (masked && maskStyle_ == nullptr) {
-    maskStyle_ = new StarMaskStyle;
-    maskStyle_->setParent(this);
-    setStyle(maskStyle_);
+void MaskWithStars(QLineEdit* edit) {
+  if (dynamic_cast<StarMaskStyle*>(edit->style()) == nullptr) {
+    auto* style = new StarMaskStyle;
+    style->setParent(edit);
+    edit->setStyle(style);
   }
-  setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+  edit->setEchoMode(QLineEdit::Password);
+}
+
+void GbkLimitedEdit::SetPasswordMask(bool masked) {
+  if (masked) {
+    MaskWithStars(this);
+  } else {
+    setEchoMode(QLineEdit::Normal);
+  }
 }
 
 void GbkLimitedEdit::SetDigitsAndMinusOnly(bool on) { digitsOnly_ = on; }

@@ -10,6 +10,9 @@ namespace qarnis::ui {
 // Bytes the text takes in GBK (a character GBK cannot hold is sent as "?", one byte).
 int GbkByteLength(const QString& text);
 
+// Makes `edit` show every character as "*", whatever style sheet its window carries.
+void MaskWithStars(QLineEdit* edit);
+
 class GbkLimitedEdit : public QLineEdit {
   Q_OBJECT
  public:
@@ -33,7 +36,6 @@ class GbkLimitedEdit : public QLineEdit {
   int byteLimit_ = 0;
   bool digitsOnly_ = false;
   QString lastAccepted_;
-  QStyle* maskStyle_ = nullptr;  // owned as a child
 };
 
 }  // namespace qarnis::ui

@@ -132,6 +132,7 @@ TEST_F(MainWindowDesktopTest, EnterInTheLoginBoxesPressesLoginOnlyWhileItIsEnabl
   auto* loginButton = Find<QPushButton>("按钮_登录");
   QTest::keyClicks(account, QStringLiteral("demo"));
   QTest::keyClicks(password, QStringLiteral("demo123"));
+  EXPECT_EQ(password->displayText(), QStringLiteral("*******"));  // masked on screen, sent as typed
 
   // Disabled: Enter in either box sends nothing, so the one text the server sees is the later login.
   loginButton->setEnabled(false);
