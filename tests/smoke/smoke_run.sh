@@ -71,37 +71,53 @@ export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
 (umask 077 && mkdir -p "$XDG_CONFIG_HOME/qarnis" "$XDG_DATA_HOME/qarnis" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" \
   "$XDG_RUNTIME_DIR") || fail "cannot make the client's folders"
 
+forget() {
+  local kept=() pid
+  for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
+  PIDS=("${kept[@]}")
+}
+# Runs a server in the background and waits until the check `$1` passes or the server ends; true when it
+# is up. Its PID is left in SERVER_PID (and in PIDS while it may run).
+launch_server() {
+  local ready=$1 log=$2
+  shift 2
+  "$@" 2>"$log" &
+  SERVER_PID=$!
+  PIDS+=("$SERVER_PID")
+  settled() { $ready || ! alive "$SERVER_PID"; }
+  wait_for 100 settled
+  if alive "$SERVER_PID" && $ready; then return 0; fi
+  wait "$SERVER_PID" 2>/dev/null
+  forget "$SERVER_PID"
+  return 1
+}
+
 # --- demo tips server on a loopback address of its own (the client always uses port 19828) ------------------
 # Pushes come every 0.2 s (a notice every 3 s) and the schedule runs 60 times faster, so the session is short.
 TIPS_PID=""
+tips_ready() { nonempty "$WORK/tips.ready"; }
 for _ in $(seq 20); do
   TIPS_HOST="127.0.0.$((100 + RANDOM % 151))"
   rm -f "$WORK/tips.ready"
-  "$TOOLS/qarnis_demo_tips_server" --host "$TIPS_HOST" --port 19828 --accounts "$WORK/accounts.txt" \
-    --push-interval 0.2 --time-scale 60 --ready-file "$WORK/tips.ready" 2>"$WORK/tips.log" &
-  TIPS_PID=$!
-  PIDS+=("$TIPS_PID")
-  tips_state() { nonempty "$WORK/tips.ready" || ! alive "$TIPS_PID"; }
-  wait_for 100 tips_state
-  if nonempty "$WORK/tips.ready" && alive "$TIPS_PID"; then break; fi
-  wait "$TIPS_PID" 2>/dev/null
-  TIPS_PID=""
+  if launch_server tips_ready "$WORK/tips.log" "$TOOLS/qarnis_demo_tips_server" --host "$TIPS_HOST" \
+    --port 19828 --accounts "$WORK/accounts.txt" --push-interval 0.2 --time-scale 60 \
+    --ready-file "$WORK/tips.ready"; then
+    TIPS_PID=$SERVER_PID
+    break
+  fi
 done
 [ -n "$TIPS_PID" ] || fail "the demo tips server found no free loopback address: $(cat "$WORK/tips.log")"
 
 # --- demo live-score server on a port that was free a moment ago ---------------------------------------------
 FEED_PID=""
-port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+feed_ready() { (exec 3<>"/dev/tcp/127.0.0.1/$FEED_PORT") 2>/dev/null; }
 for _ in $(seq 20); do
   FEED_PORT=$("$PYTHON" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  "$TOOLS/qarnis_demo_feed_server" --port "$FEED_PORT" --matches 300 --time-scale 60 2>"$WORK/feed.log" &
-  FEED_PID=$!
-  PIDS+=("$FEED_PID")
-  feed_state() { port_open "$FEED_PORT" || ! alive "$FEED_PID"; }
-  wait_for 100 feed_state
-  if alive "$FEED_PID" && port_open "$FEED_PORT"; then break; fi
-  wait "$FEED_PID" 2>/dev/null
-  FEED_PID=""
+  if launch_server feed_ready "$WORK/feed.log" "$TOOLS/qarnis_demo_feed_server" --port "$FEED_PORT" \
+    --matches 300 --time-scale 60; then
+    FEED_PID=$SERVER_PID
+    break
+  fi
 done
 [ -n "$FEED_PID" ] || fail "the demo live-score server could not listen: $(cat "$WORK/feed.log")"
 
@@ -110,11 +126,6 @@ printf '[set]\r\nFWQ1=%s\r\nBFZD=127.0.0.1:%s\r\n' "$TIPS_HOST" "$FEED_PORT" >"$
 chmod 600 "$XDG_CONFIG_HOME/qarnis/Winsetb.ini"
 
 # --- the client ---------------------------------------------------------------------------------------------
-forget() {
-  local kept=() pid
-  for pid in "${PIDS[@]}"; do [ "$pid" = "$1" ] || kept+=("$pid"); done
-  PIDS=("${kept[@]}")
-}
 screenshot() {
   if [ -n "$SHOT" ] && command -v import >/dev/null; then import -window root "$1" 2>/dev/null; fi
 }
