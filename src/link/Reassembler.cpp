@@ -78,14 +78,16 @@ std::string FramePacket(std::string_view number, std::string_view text) {
   const std::size_t n = framed.Gather(segments.data(), segments.size());
   std::string wire;
   wire.reserve(framed.Size());
-  for (std::size_t i = 0; i < n; ++i) wire.append(static_cast<const char*>(segments[i].iov_base), segments[i].iov_len);
+  for (std::size_t i = 0; i < n; ++i)
+    wire.append(static_cast<const char*>(segments[i].iov_base), segments[i].iov_len);
   return wire;
 }
 
 FramedText::FramedText(std::string_view number, std::string_view text) {
   const std::string length = std::to_string(text.size());
   envelope_.reserve(19 + length.size() + 2 * number.size());
-  envelope_.append("<Msg").append(number).append(">").append(length).append("</Msg").append(number).append(">");
+  envelope_.append("<Msg").append(number).append(">").append(length).append("</Msg").append(number).append(
+      ">");
   const std::size_t packetSize = envelope_.size() + text.size();
   const std::size_t pieces = (packetSize + kMaxPieceSize - 1) / kMaxPieceSize;
   headers_.resize(pieces);
@@ -169,10 +171,7 @@ void Reassembler::Feed(std::string_view bytes, std::vector<Item>& out) {
     if (pieceLeft_ > 0) {
       const std::size_t n = std::min(pieceLeft_, bytes.size());
       if (pieceKept_) {
-        if (collected_.size() + n > collected_.capacity()) {
-          // Grow as a string would, but never past the cap the collection is held to.
-          collected_.reserve(std::min(std::max(2 * collected_.capacity(), collected_.size() + n), kMaxPacketSize));
-        }
+        GrowCollection(collected_.size() + n);
         collected_.append(bytes.substr(0, n));
       }
       bytes.remove_prefix(n);
@@ -236,11 +235,17 @@ void Reassembler::StartPiece(const SubPacketHeader& header) {
     // No header may state more than the cap, so this collection can never complete: skip the piece's bytes
     // rather than grow.
     DropCollection();
-    return;
   }
-  // Room for the whole packet at once, so a large text is not copied again as it grows; a header alone
-  // may only make us reserve up to kMaxReservation, larger packets grow with their bytes.
-  if (!continues) collected_.reserve(std::min<std::size_t>(header.total, kMaxReservation));
+}
+
+void Reassembler::GrowCollection(std::size_t needed) {
+  if (needed <= collected_.capacity()) return;
+  std::size_t room = std::max(2 * collected_.capacity(), needed);
+  // Once a packet has sent real bytes, its stated total gets room at once, so a large text is not copied
+  // again and again as it grows; a header alone reserves nothing.
+  if (needed >= kTrustStatedTotalAfter)
+    room = std::max<std::size_t>(room, std::min<std::size_t>(pieceTotal_, kMaxReservation));
+  collected_.reserve(std::min(room, kMaxPacketSize));  // never past the cap the collection is held to
 }
 
 void Reassembler::FinishPiece(std::vector<Item>& out) {

@@ -17,7 +17,9 @@ inline constexpr std::size_t kHeaderSize = 20;
 inline constexpr std::size_t kMaxPieceSize = 8192;
 // Far above any packet the server sends; a header claiming more is treated as garbage.
 inline constexpr std::size_t kMaxPacketSize = 64u * 1024u * 1024u;
-// A header alone makes the reassembler reserve at most this much for its packet; larger ones grow as they come.
+// A packet's stated total is reserved at once (up to kMaxReservation) only after this many of its bytes came;
+// before that, and past it, the packet's room grows with its bytes.
+inline constexpr std::size_t kTrustStatedTotalAfter = 64u * 1024u;
 inline constexpr std::size_t kMaxReservation = 16u * 1024u * 1024u;
 inline constexpr std::size_t kReadChunkSize = 10240;
 // More empty waits in a row than this discard a collection that has stalled.
@@ -101,7 +103,9 @@ class Reassembler {
   // Received bytes that are not yet part of a complete sub-packet: an unfinished header and piece.
   std::size_t PendingBytes() const { return header_.size() + (pieceLength_ - pieceLeft_); }
   // Bytes of the complete pieces of the packet being collected.
-  std::size_t CollectedBytes() const { return collected_.size() - (pieceKept_ ? pieceLength_ - pieceLeft_ : 0); }
+  std::size_t CollectedBytes() const {
+    return collected_.size() - (pieceKept_ ? pieceLength_ - pieceLeft_ : 0);
+  }
   // Memory the reassembler holds for its buffers, whatever they contain.
   std::size_t HeldCapacity() const { return header_.capacity() + collected_.capacity(); }
 
@@ -110,6 +114,7 @@ class Reassembler {
   void DropCollection();
   // A valid header: its piece starts, continuing the collection or starting a new one.
   void StartPiece(const SubPacketHeader& header);
+  void GrowCollection(std::size_t needed);
   void FinishPiece(std::vector<Item>& out);
   void OpenPacket(std::string&& packet, std::vector<Item>& out);
 
@@ -118,10 +123,10 @@ class Reassembler {
   bool collecting_ = false;
   std::string lastNumber_;
   std::uint32_t lastIndex_ = 0;
-  std::uint32_t pieceTotal_ = 0;   // the total stated by the piece being received
-  std::size_t pieceLength_ = 0;    // its length, and how many of its bytes are still to come
+  std::uint32_t pieceTotal_ = 0;  // the total stated by the piece being received
+  std::size_t pieceLength_ = 0;   // its length, and how many of its bytes are still to come
   std::size_t pieceLeft_ = 0;
-  bool pieceKept_ = false;         // false when its packet can never complete and its bytes are skipped
+  bool pieceKept_ = false;  // false when its packet can never complete and its bytes are skipped
   int idleWaits_ = 0;
   bool finished_ = false;
 };

@@ -25,7 +25,8 @@ constexpr std::chrono::milliseconds kWriteWaitSlice{1000};
 // Segments handed to one vectored write: a 1 MiB text is about 260 (a header and a piece each).
 constexpr std::size_t kWriteSegments = 256;
 // Texts up to this size (every request the client makes) may be written by the caller of Send when the sender
-// is idle; a longer one always goes through the sender thread, so the caller never copies much into the socket.
+// is idle; a longer one always goes through the sender thread, so the caller never copies much into the
+// socket.
 constexpr std::size_t kMaxDirectText = kMaxPieceSize / 2;
 // A deliverer held up by a long handling must not let a flooding server grow the event list without end;
 // above this many queued bytes the receiver stops reading and lets TCP push back.

@@ -240,7 +240,14 @@ TEST(Reassembly, HostileHeaderNeverMakesItHoldMoreThanWhatArrived) {
   std::vector<Reassembler::Item> items;
   // A header promising 64 MiB and feeding only small pieces: memory follows the bytes, not the promise.
   const std::uint32_t total = 64u * 1024u * 1024u;
-  for (std::uint32_t i = 0; i < 50; ++i) r.Feed(Sub("0061", total, i, std::string(8192, 'h')), items);
+  for (std::uint32_t i = 0; i < 50; ++i) {
+    r.Feed(Sub("0061", total, i, std::string(8192, 'h')), items);
+    // Until real bytes of it came, the stated total reserves nothing: the room follows what arrived.
+    if ((i + 1) * 8192u < kTrustStatedTotalAfter) {
+      EXPECT_LE(r.HeldCapacity(), 2u * (i + 1) * 8192u + 64u);
+    }
+  }
+  EXPECT_LE(r.HeldCapacity(), kMaxReservation + 64u);
   EXPECT_TRUE(items.empty());
   EXPECT_EQ(r.CollectedBytes(), 50u * 8192u);
   EXPECT_LE(r.PendingBytes(), kHeaderSize + kMaxPieceSize);
