@@ -1,5 +1,5 @@
 # One short fuzz run: FUZZER with FLAGS, writing new inputs into WORK (emptied first) and reading the seed
-# folder SEEDS, when there is one, without ever writing to it.
+# folders SEEDS, when there are any, without ever writing to them.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${FUZZER} ${FLAGS} ${WORK} ${SEEDS} RESULT_VARIABLE result)
