@@ -1,0 +1,19 @@
+#pragma once
+// WaitUntil for tests with windows: the window thread keeps handling its events while the test waits.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include "WaitUntil.h"
+
+namespace qarnis::testing {
+
+inline ::testing::AssertionResult QtWaitUntil(const std::function<bool()>& condition, const std::string& what,
+                                              std::chrono::milliseconds timeout = kDefaultWait) {
+  return WaitUntil(condition, what, timeout, [] {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  });
+}
+
+}  // namespace qarnis::testing
