@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -371,6 +372,14 @@ void MainWindow::BuildMenu() {
   QAction* introduction = menuBar()->addAction(QStringLiteral("软件介绍"));
   introduction->setObjectName(QStringLiteral("软件介绍"));
   connect(introduction, &QAction::triggered, this, &MainWindow::ShowIntroduction);
+}
+
+QMenu* MainWindow::OptionsMenu() {
+  if (optionsMenu_ == nullptr) {
+    optionsMenu_ = menuBar()->addMenu(QStringLiteral("设置"));
+    optionsMenu_->setObjectName(QStringLiteral("设置"));
+  }
+  return optionsMenu_;
 }
 
 void MainWindow::ShowAbout() {

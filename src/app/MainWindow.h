@@ -14,6 +14,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -103,6 +104,10 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void ShowAbout();
   void ShowIntroduction();
 
+  // The menu "设置" after the two described entries, created when the first switch of the client's own is
+  // added to it: automatic reconnection, desktop notifications, start with the session.
+  QMenu* OptionsMenu();
+
  protected:
   // Closing the main window ends the program, whatever other window is open.
   void closeEvent(QCloseEvent* event) override;
@@ -159,6 +164,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   BannerDisplay* bannerDisplay_ = nullptr;
   QTimer* keepAliveTimer_ = nullptr;  // 时钟_向服务器报道
   QTabWidget* tabs_ = nullptr;
+  QMenu* optionsMenu_ = nullptr;
 
   // Page "今日推介"
   QTreeWidget* noticesList_ = nullptr;          // 超级列表框4
