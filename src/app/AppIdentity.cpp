@@ -13,7 +13,7 @@ QIcon AppIcon() {
 }
 
 void ApplyAppIdentity(QApplication& app) {
-  app.setApplicationVersion(QStringLiteral("1.005"));
+  app.setApplicationVersion(QLatin1String(kAppVersion));
   app.setDesktopFileName(QLatin1String(kAppId));
   app.setWindowIcon(AppIcon());
 }

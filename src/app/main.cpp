@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/AppIdentity.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/StartUpFolders.h"
 #include "link/ServerLink.h"
@@ -10,6 +11,7 @@
 #include "ui/MessageService.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = qarnis::app::RunCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   qarnis::app::ApplyAppIdentity(app);
   // Program-wide objects, the link first and closed; they outlive the window and go at the end.
