@@ -60,10 +60,10 @@ void LineHistory::Thin(Track& track) {
   snapshots_ -= before - kept;
 }
 
-void LineHistory::Record(const LiveMatch& match, long long now) {
+bool LineHistory::Record(const LiveMatch& match, long long now) {
   auto found = tracks_.find(match.matchId);
   if (found == tracks_.end()) {
-    if (tracks_.size() >= limits_.matches || limits_.perMatch == 0) return;
+    if (tracks_.size() >= limits_.matches || limits_.perMatch == 0) return false;
     Track track;
     track.firstSeen = now;
     track.lastSeen = now;
@@ -72,17 +72,18 @@ void LineHistory::Record(const LiveMatch& match, long long now) {
     track.snapshots.push_back({0, ValuesOf(match)});
     ++snapshots_;
     tracks_.emplace(match.matchId, std::move(track));
-    return;
+    return true;
   }
   Track& track = found->second;
   track.lastSeen = std::max(track.lastSeen, now);
   const auto values = ValuesOf(match);
-  if (values == track.snapshots.back().values) return;
+  if (values == track.snapshots.back().values) return false;
   if (track.snapshots.size() >= MatchCap()) Thin(track);
   const long long elapsed = std::max(0LL, now - track.firstSeen);
   const auto second = static_cast<std::int32_t>(std::min<long long>(elapsed, INT32_MAX));
   track.snapshots.push_back({std::max(second, track.snapshots.back().second), values});
   ++snapshots_;
+  return true;
 }
 
 std::size_t LineHistory::Prune(long long now) {

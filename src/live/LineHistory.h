@@ -60,7 +60,8 @@ class LineHistory {
   explicit LineHistory(Limits limits) : limits_(limits) {}
 
   // Notes the match's odds at `now` (Unix seconds): a snapshot only when a value differs from the last.
-  void Record(const LiveMatch& match, long long now);
+  // True when the match's odds changed (or were first seen).
+  bool Record(const LiveMatch& match, long long now);
   // Forgets the matches not seen since `now` minus a day; returns how many went.
   std::size_t Prune(long long now);
 
