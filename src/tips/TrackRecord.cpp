@@ -64,7 +64,8 @@ std::string FixedTwoWide(Wide num, Wide den, bool sign) {
 
 // The Asian line's words: the middle of field 5's three texts; "" when the line is "||" or damaged.
 std::string_view LineWords(std::string_view asianLine) {
-  const std::vector<std::string_view> parts = text::SplitViews(asianLine, "|");
+  thread_local std::vector<std::string_view> parts;
+  text::SplitViewsInto(asianLine, "|", parts);
   return parts.size() == 3 ? parts[1] : std::string_view();
 }
 
@@ -139,7 +140,8 @@ TipSettlement SettleTip(std::string_view asianLine, std::string_view pickCode, s
     s.issue = pickCode == "12" ? PriceIssue::kNoPickedPrice : PriceIssue::kUnknownPick;
     return s;
   }
-  const std::vector<std::string_view> parts = text::SplitViews(asianLine, "|");
+  thread_local std::vector<std::string_view> parts;
+  text::SplitViewsInto(asianLine, "|", parts);
   if (piece < parts.size()) s.priceText = parts[piece];
   if (s.priceText.empty()) {
     s.issue = PriceIssue::kMissingPrice;
@@ -278,6 +280,8 @@ TrackRecord ComputeTrackRecord(std::string content) {
   const std::string_view all(*record.content);
 
   // Lines end at LF (a CR before it belongs to the line end); no GBK character holds the byte 0x0A.
+  record.tips.reserve(all.size() / 128);  // a real record line takes a few hundred bytes
+  std::vector<std::string_view> pieces;
   std::size_t begin = 0;
   while (begin < all.size()) {
     std::size_t end = all.find('\n', begin);
@@ -287,19 +291,19 @@ TrackRecord ComputeTrackRecord(std::string content) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     begin = next;
 
-    const std::vector<std::string_view> pieces = text::SplitViews(line, kFieldComma);
+    // Fields 0 to 13 are all that is read; the reasons after them may be long.
+    text::SplitViewsInto(line, kFieldComma, pieces, 14);
     if (pieces.size() < 14) {
       ++record.skippedLines;
       continue;
     }
-    SettledTip tip;
+    SettledTip& tip = record.tips.emplace_back();
     std::copy_n(pieces.begin(), 14, tip.fields.begin());
     tip.settlement = SettleTip(tip.fields[kAsianLine], tip.fields[kAsianPick], tip.fields[kResult]);
     if (const auto date = MatchDate(tip.fields[kMatchTime], tip.fields[kPushTime])) {
       tip.month = date->year * 100 + date->month;
       tip.minute = DaysFromCivil(date->year, date->month, date->day) * 1440 + date->minuteOfDay;
     }
-    record.tips.push_back(tip);
   }
 
   Grouper competitions;
