@@ -64,8 +64,8 @@ class MainWindowDesktopTest : public ::testing::Test, protected qarnis::testing:
 
 QString Libraries() {
   return QStringLiteral(
-             "使用的程序库：\nQt %1（GNU LGPL 3.0）\nlibcurl %2（curl 许可证）\nGNU C 库 iconv（GNU LGPL "
-             "2.1）")
+             "使用的程序库：\nQt %1（GNU LGPL 3.0）\nQt Charts %1（GNU GPL 3.0）\nlibcurl %2（curl 许可证）\n"
+             "GNU C 库 iconv（GNU LGPL 2.1）")
       .arg(QString::fromLatin1(qVersion()), QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version));
 }
 
@@ -76,7 +76,8 @@ TEST_F(MainWindowDesktopTest, AboutBoxNamesProgramHostsFilesAndLibrariesAsPlainT
   const settings::ClientEnvironment& env = w.Environment();
   const QString files = QStringLiteral("设置文件：%1\n历史记录：%2\n公告记录：%3\n\n")
                             .arg(Path(env.settingsFile), Path(env.historyFile), Path(env.noticesFile));
-  const QString head = QStringLiteral("Qarnis-足球决策版\n版本：1.005\n\n");
+  const QString head = QStringLiteral(
+      "Qarnis-足球决策版\n版本：1.005\n许可证：GNU GPL 3.0 或更新版本（GPL-3.0-or-later）\n\n");
 
   TextBox* box = OpenBox(QStringLiteral("关于我们"), "AboutBox");
   ASSERT_NE(box, nullptr);
