@@ -166,8 +166,7 @@ TEST_F(TrackRecordWindowTest, HitRateIsTheSpecialAccountsOnTheSameFile) {
   std::string lines;
   const char* words[] = {"赢", "输半", "赢半", "走", "输", "赢", "取消", "输半", "赢"};
   for (int i = 0; i < 9; ++i) lines += HistoryLine(i, words[i]) + "\r\n";
-  controller_->historyHolder = lines;
-  controller_->FillFullHistory();
+  controller_->ShowFullHistory(lines);
   auto w = Open();
   EXPECT_EQ(QString::fromStdString(w->Record().all.HitRate()), widgets_.rate->text());
   EXPECT_EQ(widgets_.rate->text(), QStringLiteral("63.63%"));
