@@ -10,21 +10,26 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "DemoTipsServer.h"
 #include "MainWindowHarness.h"
+#include "TempFolder.h"
 #include "app/AboutBoxes.h"
 #include "app/AppIdentity.h"
+#include "text/GbkText.h"
 #include "tips/TipsPictures.h"
+#include "tips/TrackRecordWindow.h"
 
 namespace qarnis::app {
 namespace {
@@ -121,6 +126,49 @@ TEST_F(MainWindowDesktopTest, IntroductionDescribesBothTabsAsPlainText) {
   EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("TextBoxText"))->textFormat(), Qt::PlainText);
   box->close();
   EXPECT_TRUE(messages.texts == QStringList{QStringLiteral("连接服务器失败，请更换服务器进行尝试。")});
+}
+
+TEST_F(MainWindowDesktopTest, TrackRecordOpensBeforeALoginFromTheMenuBarAndTheHistoryGrid) {
+  const auto line = [](const char* result) {
+    return text::Utf8ToGbk(
+               std::string("英超，05-01 20:00，主队，1:0，客队，0.90|半球|0.95，||，亚，欧，2026-04-30 "
+                           "10:00，11，21，完场，") +
+               result + "，") +
+           "\\Qarnis//" + text::Utf8ToGbk("理由") + "\r\n";
+  };
+  qarnis::testing::WriteFile(environment.historyFile, line("赢") + line("输半"));
+  MainWindow& w = Open();
+  // The client's own menu comes before the track record whenever it is made.
+  w.OptionsMenu();
+  QStringList menus;
+  for (QAction* a : w.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{QStringLiteral("关于我们"), QStringLiteral("软件介绍"),
+                                QStringLiteral("设置"), QStringLiteral("战绩统计")}));
+
+  MenuEntry(QStringLiteral("战绩统计"))->trigger();
+  auto* record = w.findChild<tips::TrackRecordWindow*>();
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->isVisible());
+  EXPECT_EQ(record->windowModality(), Qt::NonModal);
+  EXPECT_EQ(record->Record().all.records, 2);
+  EXPECT_EQ(record->Record().all.HitRate(), "66.66%");
+
+  auto* grid = w.findChild<QTableView*>(QStringLiteral("高级表格_球赛历史"));
+  ASSERT_NE(grid, nullptr);
+  emit grid->customContextMenuRequested(QPoint(30, 60));
+  auto* menu = grid->findChild<QMenu*>(QStringLiteral("HistoryGridMenu"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("战绩统计"));
+  menu->actions().front()->trigger();
+  menu->close();
+  EXPECT_EQ(w.findChildren<tips::TrackRecordWindow*>().size(), 1);
+
+  // It belongs to the main window and goes with it.
+  QPointer<tips::TrackRecordWindow> guard(record);
+  w.close();
+  EXPECT_TRUE(WaitUntil([&] { return guard.isNull() || !guard->isVisible(); }))
+      << "the window closes with the client";
 }
 
 TEST_F(MainWindowDesktopTest, EnterInTheLoginBoxesPressesLoginOnlyWhileItIsEnabled) {
