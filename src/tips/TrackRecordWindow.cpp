@@ -102,7 +102,7 @@ QTableView* NewTable(QWidget* parent, TrackTableModel* model, const char* name) 
   view->horizontalHeader()->setStretchLastSection(true);
   const bool tips = model->TableKind() == TrackTableModel::Kind::kUnpriced;
   const std::vector<int> widths = tips ? std::vector<int>{120, 100, 150, 150, 150, 70, 60}
-                                       : std::vector<int>{170, 60, 50, 50, 50, 50, 50, 50, 70, 70, 90, 90};
+                                       : std::vector<int>{150, 50, 44, 44, 44, 44, 44, 44, 66, 66, 86, 86};
   for (std::size_t c = 0; c < widths.size(); ++c) view->setColumnWidth(static_cast<int>(c), widths[c]);
   return view;
 }

@@ -82,6 +82,13 @@ struct ValueRange {
   }
 };
 
+// The view does not delete the chart it gives up; redrawn every few seconds, the old one would pile up.
+void Replace(QChartView* view, QChart* chart) {
+  QChart* old = view->chart();
+  view->setChart(chart);
+  delete old;
+}
+
 }  // namespace
 
 Chart::Chart(QWidget* parent) : QWidget(parent), parts_(std::make_unique<Parts>()) {
@@ -156,7 +163,7 @@ void Chart::ShowLines(const QString& title, const std::vector<ChartLine>& lines,
     series->attachAxis(line.rightAxis ? rightAxis : valueAxis);
   }
   chart->legend()->setVisible(lines.size() > 1);
-  parts_->view->setChart(chart);
+  Replace(parts_->view, chart);
   parts_->points = points;
 }
 
@@ -183,7 +190,7 @@ void Chart::ShowBars(const QString& title, const QStringList& categories, const 
   series->attachAxis(categoryAxis);
   series->attachAxis(valueAxis);
   chart->legend()->setVisible(false);
-  parts_->view->setChart(chart);
+  Replace(parts_->view, chart);
   parts_->points = static_cast<int>(values.size());
 }
 
