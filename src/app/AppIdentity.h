@@ -7,7 +7,6 @@ namespace qarnis::app {
 
 // The id shared by the desktop entry, the icon and the AppStream metadata.
 inline constexpr const char* kAppId = "io.qarnis.Qarnis";
-inline constexpr const char* kAppVersion = "1.005";
 
 // The program's icon in every size the program holds (16 to 256 pixels).
 QIcon AppIcon();

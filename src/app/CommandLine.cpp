@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/AppIdentity.h"
+#include "settings/ClientVersion.h"
 #include "settings/FileIo.h"
 #include "tips/TrackRecord.h"
 #include "tips/TrackRecordText.h"
@@ -140,7 +140,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args,
       return std::fflush(out) == 0 ? 0 : 1;
     }
     if (arg == "--version") {
-      std::fprintf(out, "qarnis %s\n", kAppVersion);
+      std::fprintf(out, "qarnis %s\n", settings::kClientVersion);
       return std::fflush(out) == 0 ? 0 : 1;
     }
     if (arg == "--track-record") {

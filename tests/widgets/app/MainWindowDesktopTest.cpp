@@ -36,7 +36,7 @@ namespace {
 
 using qarnis::testing::DemoTipsServer;
 
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtWaitUntil;
 
 QSize ScreenSize() { return QGuiApplication::primaryScreen()->size(); }
 
@@ -96,7 +96,7 @@ TEST_F(MainWindowDesktopTest, AboutBoxNamesProgramHostsFilesAndLibrariesAsPlainT
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   QPointer<TextBox> guard(box);
   box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-  EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); })) << "the box goes when closed";
+  EXPECT_TRUE(QtWaitUntil([&] { return guard.isNull(); }, "the closed box to go"));
 
   // After the link is lost the box names the server that the connect button would try.
   link.Close();
@@ -167,8 +167,8 @@ TEST_F(MainWindowDesktopTest, TrackRecordOpensBeforeALoginFromTheMenuBarAndTheHi
   // It belongs to the main window and goes with it.
   QPointer<tips::TrackRecordWindow> guard(record);
   w.close();
-  EXPECT_TRUE(WaitUntil([&] { return guard.isNull() || !guard->isVisible(); }))
-      << "the window closes with the client";
+  EXPECT_TRUE(QtWaitUntil([&] { return guard.isNull() || !guard->isVisible(); },
+                          "the track record to close with the client"));
 }
 
 TEST_F(MainWindowDesktopTest, EnterInTheLoginBoxesPressesLoginOnlyWhileItIsEnabled) {
