@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "FeedGenerator.h"
+#include "LiveJoinOracle.h"
 #include "live/HandicapWords.h"
 #include "live/LiveFeed.h"
 #include "live/LiveListExtras.h"

@@ -39,7 +39,6 @@ class BannerDisplay : public QWidget {
   explicit BannerDisplay(QWidget* parent);
   void Show(const QImage& source);
   bool Complete() const { return nextRow_ >= source_.height(); }
-  void FinishNow();
   int DotsPainted() const { return dotsPainted_; }
   // The whole 720 x 80 dot picture, of which the visible 710 x 80 is the widget.
   const QImage& Image() const { return image_; }

@@ -127,7 +127,6 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void OnRememberAccountClicked(bool ticked);
   // Connects to CurrentServerHost without freezing the window: the attempt runs beside a local event loop.
   bool ConnectLink();
-  void OnLinkEvent(const std::string& text);
   void StartLiveFeed();
   // Pauses the live feed, releases a waiting reply, closes the link and stops the live thread; once only.
   void ShutDown();

@@ -85,7 +85,6 @@ class TipsController : public QObject {
 
   HistoryGridModel* HistoryModel() { return model_; }
   SelectedMatch& Selected() { return selectedMatch_; }
-  SelectedNotice& Notice() { return selectedNotice_; }
 
   // The double-click handlers (also reachable directly).
   void OpenMatchFromRecommendations();
