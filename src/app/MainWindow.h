@@ -91,7 +91,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   settings::SettingsStore& Settings() { return settings_; }
   const settings::ClientEnvironment& Environment() const { return services_.environment; }
 
-  // Clears the banner source and redraws the banner with `text`, also when 编辑框1 already holds it.
+  // Clears the banner source and redraws the banner with `text`, also when the banner already shows it.
   void SetBannerText(const QString& text);
   BannerDisplay* Banner() const { return bannerDisplay_; }
 
@@ -101,7 +101,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void ShowAbout();
   void ShowIntroduction();
 
-  // The menu "设置" after the two described entries, created when the first switch of the client's own is
+  // The menu "设置" after "关于我们" and "软件介绍", created when the first switch of the client's own is
   // added to it: automatic reconnection, desktop notifications, start with the session.
   QMenu* OptionsMenu();
 
