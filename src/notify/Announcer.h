@@ -34,7 +34,7 @@ class Announcer : public QObject {
   // A server notice opens its window at the next deferred tick, whatever the switches say.
   void ServerNotice(const std::string& gbkText);
 
-  // The deferred-window timer: single shot, 2000 ms, re-armed (restarted) by every announcement or notice.
+  // "时钟_左下弹窗": single shot, 2000 ms, re-armed (restarted) by every announcement or notice.
   QTimer* DeferredTimer();
   void OnDeferredTimer();
 

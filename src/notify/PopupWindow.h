@@ -37,8 +37,8 @@ class PopupWindow : public QWidget {
   void OnSlideTick();
   void OnCloseTick();
 
-  QTimer* SlideTimer() const { return slideTimer_; }  // raises the window a step a tick until it stands
-  QTimer* CloseTimer() const { return closeTimer_; }  // counts the standing time, then fades the window out
+  QTimer* SlideTimer() const { return slideTimer_; }  // "时钟_窗口移动"
+  QTimer* CloseTimer() const { return closeTimer_; }  // "时钟_定时关闭"
   QString Message() const;
   int Opacity() const { return opacity_; }
   int CurrentTop() const { return currentTop_; }

@@ -6,8 +6,8 @@ class QPlainTextEdit;
 
 namespace qarnis::notify {
 
-// "Qarnis公告": shows one server notice in a read-only text box. Lives until the user closes it (deletes
-// itself then).
+// "Qarnis公告": shows one server notice in the read-only "超级编辑框1". Lives until the user closes it
+// (deletes itself then).
 class ServerNoticeWindow : public QWidget {
   Q_OBJECT
  public:
