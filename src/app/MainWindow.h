@@ -76,6 +76,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void OnServerChosen(int index);
   const std::string& CurrentServerHost() const { return currentServerHost_; }
 
+  // Around a rebuilt tips view; once the window is shut down, a resume leaves the stopped feed alone.
   void PauseLiveFeed();
   void ResumeLiveFeed();
 
