@@ -54,7 +54,6 @@ const QString kConnectSucceeded = QStringLiteral("服务器连接成功。");
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), settings_(services_.environment.settingsFile) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("Qarnis"));
   resize(kMainWindowSize);
   BuildMenu();
   const MainWindowControls controls = BuildMainWindowControls(*this);
@@ -180,7 +179,6 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
   hooks.historyFile = services_.environment.historyFile;
   hooks.noticesFile = services_.environment.noticesFile;
   tips_ = new tips::TipsController(widgets, hooks, this);
-  tips_->setParent(this);
   tips::AddTrackRecordMenu(controls.historyGrid, [this] { ShowTrackRecord(); });
 
   account::LoginHooks loginHooks;
