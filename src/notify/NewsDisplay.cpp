@@ -6,6 +6,8 @@ namespace qarnis::notify {
 
 PopupDisplay::~PopupDisplay() { delete popup_.data(); }
 
+PopupWindow* PopupDisplay::Current() const { return popup_.data(); }
+
 void PopupDisplay::Show(const QString& message) {
   if (popup_ != nullptr) {
     popup_->RenewMessage(message);

@@ -25,7 +25,7 @@ class PopupDisplay final : public QObject, public NewsDisplay {
   ~PopupDisplay() override;
 
   void Show(const QString& message) override;
-  PopupWindow* Current() const { return popup_.data(); }
+  PopupWindow* Current() const;
 
  signals:
   void Shown(qarnis::notify::PopupWindow* popup);
