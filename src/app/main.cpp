@@ -5,6 +5,7 @@
 #include "app/AppIdentity.h"
 #include "app/MainWindow.h"
 #include "app/StartUpFolders.h"
+#include "desktop/DesktopServices.h"
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "ui/MessageService.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     qarnis::app::MainWindow window(services);
+    qarnis::desktop::DesktopServices desktop(window);
     window.show();
     status = app.exec();
   }

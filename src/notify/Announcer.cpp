@@ -53,6 +53,8 @@ void Announcer::SetDisplay(NewsDisplay* display) { display_ = display; }
 
 PopupWindow* Announcer::CurrentPopup() const { return ownPopup_->Current(); }
 
+ServerNoticeWindow* Announcer::CurrentNoticeWindow() const { return noticeWindow_.data(); }
+
 void Announcer::AnnounceNews(const QString& word) {
   emit Announced();
   if (soundSwitch_ != nullptr && soundSwitch_->isChecked()) sound_.PlayNotification();

@@ -53,7 +53,7 @@ class Announcer : public QObject {
   const std::string& ServerNoticeText() const { return serverNoticeText_; }
   // The windows on screen now, or null.
   PopupWindow* CurrentPopup() const;
-  ServerNoticeWindow* CurrentNoticeWindow() const { return noticeWindow_.data(); }
+  ServerNoticeWindow* CurrentNoticeWindow() const;
 
  signals:
   // Every announcement, whatever the switches say: a push, a notice or a goal has come.

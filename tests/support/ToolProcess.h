@@ -14,7 +14,9 @@ std::string SourcePath(const std::string& relative);
 // A child process started by the test and ended, by its own PID, when this object goes.
 class ToolProcess {
  public:
-  ToolProcess(const std::string& program, const std::vector<std::string>& args);
+  // With a `logFile`, the child's standard output and error go there instead of the test's own.
+  ToolProcess(const std::string& program, const std::vector<std::string>& args,
+              const std::string& logFile = {});
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
