@@ -98,7 +98,10 @@ TEST_F(Tray, TheItemTellsConnectionLoginAndUnseenAnnouncements) {
   LogIn();
   ASSERT_TRUE(QtWaitUntil([&] { return ToolTipTitle() == QStringLiteral("Qarnis\n已登录 %1").arg(host); },
                           "the logged-in tooltip"));
-  EXPECT_EQ(desktop->Tray().State().unseen, 0) << "pushes while the user looks at the window are seen";
+  notify::Announcer& announcer = window->Announcements();
+  ASSERT_TRUE(window->isActiveWindow());
+  announcer.AnnounceNews(QStringLiteral("新的公告"));
+  EXPECT_EQ(desktop->Tray().State().unseen, 0) << "announcements while the user looks at the window are seen";
 
   // The user turns to another window; the pushes now add up until the main window is active again.
   QWidget other;
@@ -106,12 +109,16 @@ TEST_F(Tray, TheItemTellsConnectionLoginAndUnseenAnnouncements) {
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 10000));
-  notify::Announcer& announcer = window->Announcements();
   announcer.AnnounceNews(QStringLiteral("新消息推送"));
   announcer.AnnounceMessage(QStringLiteral("进球！曼联 2:1 切尔西"));
   ASSERT_TRUE(QtWaitUntil([&] { return desktop->Tray().State().unseen >= 2; }, "two unseen announcements"));
-  const int unseen = desktop->Tray().State().unseen;  // the server may have pushed meanwhile
-  EXPECT_EQ(ToolTipTitle(), QStringLiteral("Qarnis\n已登录 %1\n%2 条新消息").arg(host).arg(unseen));
+  // The server's own pushes add to the count meanwhile.
+  EXPECT_TRUE(QtWaitUntil(
+      [&] {
+        return ToolTipTitle() ==
+               QStringLiteral("Qarnis\n已登录 %1\n%2 条新消息").arg(host).arg(desktop->Tray().State().unseen);
+      },
+      "the count in the tooltip"));
 
   // The menu: raise the window, quit. Its first entry brings the main window back.
   const auto menuPath = ItemProperty(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
