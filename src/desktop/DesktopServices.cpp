@@ -38,6 +38,7 @@ QString PathText(const std::string& path) { return QFile::decodeName(QByteArray:
 DesktopServices::DesktopServices(app::MainWindow& window, DesktopOptions options)
     : QObject(&window),
       window_(window),
+      announcer_(&window.Announcements()),
       autostart_(AutostartEntry::ForUser(
           app::kAppId, options.autostartProgram.empty() ? ThisProgram() : options.autostartProgram)) {
   notify::Announcer& announcer = window_.Announcements();
@@ -77,7 +78,9 @@ DesktopServices::DesktopServices(app::MainWindow& window, DesktopOptions options
   UpdateConnectionState();
 }
 
-DesktopServices::~DesktopServices() { window_.Announcements().SetDisplay(nullptr); }
+DesktopServices::~DesktopServices() {
+  if (announcer_ != nullptr) announcer_->SetDisplay(nullptr);
+}
 
 bool DesktopServices::OnWayland() {
   return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -86,7 +89,7 @@ bool DesktopServices::OnWayland() {
 bool DesktopServices::UsingDesktopNotifications() const { return notificationsAction_->isChecked(); }
 
 void DesktopServices::ApplyDisplay() {
-  window_.Announcements().SetDisplay(UsingDesktopNotifications() ? notifier_ : nullptr);
+  if (announcer_ != nullptr) announcer_->SetDisplay(UsingDesktopNotifications() ? notifier_ : nullptr);
 }
 
 void DesktopServices::OnNotificationsToggled(bool on) {

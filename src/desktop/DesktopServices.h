@@ -16,6 +16,9 @@ class QPushButton;
 namespace qarnis::app {
 class MainWindow;
 }
+namespace qarnis::notify {
+class Announcer;
+}
 
 namespace qarnis::desktop {
 
@@ -61,6 +64,7 @@ class DesktopServices : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   app::MainWindow& window_;
+  QPointer<notify::Announcer> announcer_;  // a child of the window, which may be gone first
   notify::DesktopNotifier* notifier_ = nullptr;
   TrayIcon* tray_ = nullptr;
   AutostartEntry autostart_;

@@ -5,6 +5,7 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <cstdlib>
@@ -207,6 +208,18 @@ TEST_F(AutostartMenu, AFolderThatCannotBeWrittenIsSaidAndTheEntryStaysUnticked) 
   EXPECT_EQ(messages.texts,
             QStringList{QStringLiteral("无法写入开机自动启动项：%1/autostart/io.qarnis.Qarnis.desktop")
                             .arg(QString::fromStdString(blocked))});
+}
+
+using Ownership = SessionWindow;
+
+TEST_F(Ownership, ServicesLeftToTheWindowGoWithIt) {
+  if (Wayland()) GTEST_SKIP() << "X11 only";
+  OpenWithServer(true, true);
+  QPointer<desktop::DesktopServices> services = desktop.release();  // owned by the window from here on
+  QPointer<QSystemTrayIcon> icon = services->Tray().Icon();
+  window.reset();  // the announcer goes before the services, as children go in their order
+  EXPECT_TRUE(services.isNull());
+  EXPECT_TRUE(icon.isNull());
 }
 
 }  // namespace
