@@ -98,7 +98,7 @@ bool DesktopSession::StartX() {
     const std::string screen = std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
     server_ = std::make_unique<ToolProcess>(
         xvfb, std::vector<std::string>{name, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-        folder_.File("xvfb.log"));
+        folder_.File("xvfb.log"), true);
     const bool up = WaitUntil(
         [&] {
           if (!server_->Running()) return true;
@@ -122,7 +122,7 @@ bool DesktopSession::StartX() {
   // The panel is up before the window manager, which takes it in with the windows it finds at its start.
   if (options_.panelHeight > 0) AddPanel();
   windowManager_ =
-      std::make_unique<ToolProcess>(openbox, std::vector<std::string>{}, folder_.File("openbox.log"));
+      std::make_unique<ToolProcess>(openbox, std::vector<std::string>{}, folder_.File("openbox.log"), true);
   const int freeHeight = options_.height - options_.panelHeight;
   const bool managed = WaitUntil(
       [&] {
@@ -170,7 +170,7 @@ bool DesktopSession::StartWeston() {
       std::vector<std::string>{"--backend=headless-backend.so", "--socket=" + display_, "--idle-time=0",
                                "--width=" + std::to_string(options_.width),
                                "--height=" + std::to_string(options_.height)},
-      folder_.File("weston.log"));
+      folder_.File("weston.log"), true);
   const std::string socket = folder_.File("runtime") + "/" + display_;
   if (!WaitUntil([&] { return Exists(socket) || !server_->Running(); }, "weston's socket",
                  std::chrono::seconds(15)) ||
@@ -198,7 +198,7 @@ bool DesktopSession::StartBus() {
   bus_ = std::make_unique<ToolProcess>(
       daemon,
       std::vector<std::string>{"--config-file=" + folder_.File("bus.conf"), "--nofork", "--nopidfile"},
-      folder_.File("dbus.log"));
+      folder_.File("dbus.log"), true);
   if (!WaitUntil([&] { return Exists(socket) || !bus_->Running(); }, "the session bus",
                  std::chrono::seconds(10)) ||
       !bus_->Running())
@@ -208,7 +208,7 @@ bool DesktopSession::StartBus() {
 
   std::vector<std::string> args = {"--ready-file", folder_.File("fake.ready")};
   args.insert(args.end(), options_.fakeArgs.begin(), options_.fakeArgs.end());
-  fake_ = std::make_unique<ToolProcess>(QARNIS_FAKE_DESKTOP_BUS, args, folder_.File("fake.log"));
+  fake_ = std::make_unique<ToolProcess>(QARNIS_FAKE_DESKTOP_BUS, args, folder_.File("fake.log"), true);
   if (!WaitUntil([&] { return Exists(folder_.File("fake.ready")) || !fake_->Running(); }, "the fake services",
                  std::chrono::seconds(10)) ||
       !fake_->Running())

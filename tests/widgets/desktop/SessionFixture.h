@@ -67,7 +67,7 @@ class SessionWindow : public ::testing::Test, protected MainWindowHarness {
   // services beside it.
   void OpenWithServer(bool popupSwitch = true, bool desktopNotifications = false,
                       desktop::DesktopOptions options = {}) {
-    server = DemoTipsServer::Serving({"--push-interval", "0.2"});
+    server = DemoTipsServer::Serving({"--push-interval", "0.2", "--exit-with-parent"});
     settings::SettingsStore store(environment.settingsFile);
     store.WriteKey("YXJTC", popupSwitch ? settings::kOn : settings::kOff);
     store.WriteKey("KQSYTS", settings::kOff);
