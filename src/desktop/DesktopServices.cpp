@@ -16,6 +16,7 @@
 #include "notify/Announcer.h"
 #include "notify/NewsDisplay.h"
 #include "notify/ServerNoticeWindow.h"
+#include "settings/SettingsKeys.h"
 #include "ui/GbkQt.h"
 #include "ui/MessageService.h"
 
@@ -56,7 +57,7 @@ DesktopServices::DesktopServices(app::MainWindow& window, DesktopOptions options
     notificationsAction_->setChecked(true);
     notificationsAction_->setEnabled(false);
   } else {
-    notificationsAction_->setChecked(window_.Settings().ReadFlag(kNotificationsKey));
+    notificationsAction_->setChecked(window_.Settings().ReadFlag(settings::key::kDesktopNotifications));
     connect(notificationsAction_, &QAction::triggered, this, &DesktopServices::OnNotificationsToggled);
   }
   autostartAction_ = menu->addAction(QStringLiteral("开机自动启动"));
@@ -93,7 +94,7 @@ void DesktopServices::ApplyDisplay() {
 }
 
 void DesktopServices::OnNotificationsToggled(bool on) {
-  window_.Settings().WriteKey(kNotificationsKey, on ? settings::kOn : settings::kOff);
+  window_.Settings().WriteKey(settings::key::kDesktopNotifications, on ? settings::kOn : settings::kOff);
   ApplyDisplay();
 }
 

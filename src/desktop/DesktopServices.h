@@ -36,9 +36,6 @@ struct DesktopOptions {
 class DesktopServices : public QObject {
   Q_OBJECT
  public:
-  // The settings key of "使用系统通知".
-  static constexpr const char* kNotificationsKey = "SYXTTZ";
-
   explicit DesktopServices(app::MainWindow& window, DesktopOptions options = {});
   ~DesktopServices() override;
 

@@ -36,7 +36,7 @@ TEST_F(DesktopNotifications, TheMenuEntrySendsANoticePushToTheServiceAndItsClick
   ASSERT_FALSE(entry->isChecked()) << "X11 keeps the own pop-up until the user asks";
   entry->trigger();
   EXPECT_TRUE(entry->isChecked());
-  EXPECT_EQ(window->Settings().ReadKey(desktop::DesktopServices::kNotificationsKey), settings::kOn);
+  EXPECT_EQ(window->Settings().ReadKey(settings::key::kDesktopNotifications), settings::kOn);
   LogIn();
 
   qsizetype index = 0;

@@ -22,6 +22,7 @@
 #include "desktop/DesktopServices.h"
 #include "notify/Announcer.h"
 #include "notify/PopupWindow.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 namespace qarnis::testing {
@@ -69,9 +70,9 @@ class SessionWindow : public ::testing::Test, protected MainWindowHarness {
                       desktop::DesktopOptions options = {}) {
     server = DemoTipsServer::Serving({"--push-interval", "0.2", "--exit-with-parent"});
     settings::SettingsStore store(environment.settingsFile);
-    store.WriteKey("YXJTC", popupSwitch ? settings::kOn : settings::kOff);
-    store.WriteKey("KQSYTS", settings::kOff);
-    store.WriteKey(desktop::DesktopServices::kNotificationsKey,
+    store.WriteKey(settings::key::kPopup, popupSwitch ? settings::kOn : settings::kOff);
+    store.WriteKey(settings::key::kSound, settings::kOff);
+    store.WriteKey(settings::key::kDesktopNotifications,
                    desktopNotifications ? settings::kOn : settings::kOff);
     app::WindowServices services = Services();
     services.environment.tipsPort = static_cast<std::uint16_t>(server->Port());
