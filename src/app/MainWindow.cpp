@@ -341,6 +341,7 @@ void MainWindow::UpdateLinkHint() {
   connectButton_->setToolTip(connectedHost_.empty()
                                  ? QStringLiteral("未连接；按下连接 %1").arg(HostWithPort(currentServerHost_))
                                  : QStringLiteral("已连接 %1").arg(HostWithPort(connectedHost_)));
+  emit LinkStateChanged();
 }
 
 // --- live feed -------------------------------------------------------------------------------------------

@@ -75,6 +75,8 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void OnConnectClicked();
   void OnServerChosen(int index);
   const std::string& CurrentServerHost() const { return currentServerHost_; }
+  // The host the link is connected to; empty while not connected.
+  const std::string& ConnectedHost() const { return connectedHost_; }
 
   // Around a rebuilt tips view; once the window is shut down, a resume leaves the stopped feed alone.
   void PauseLiveFeed();
@@ -107,6 +109,10 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   // The menu "设置" after "关于我们" and "软件介绍", created when the first switch of the client's own is
   // added to it: automatic reconnection, desktop notifications, start with the session.
   QMenu* OptionsMenu();
+
+ signals:
+  // The link was connected, lost or pointed elsewhere (ConnectedHost, CurrentServerHost).
+  void LinkStateChanged();
 
  protected:
   // Closing the main window ends the program, whatever other window is open.
