@@ -354,6 +354,7 @@ CurveRange CurveOfLastDays(const TrackRecord& record, int days) {
     while (first < curve.size() && curve[first].minute < from) ++first;
   }
   const CurvePoint base = first == 0 ? CurvePoint{} : curve[first - 1];
+  range.points.reserve(curve.size() - first + 1);
   range.points.push_back({curve[first].minute, 0, 0});
   for (std::size_t i = first; i < curve.size(); ++i)
     range.points.push_back(
