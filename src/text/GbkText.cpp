@@ -74,7 +74,7 @@ void SplitViewsInto(std::string_view text, std::string_view separator, std::vect
     } else if (!restMatches(at)) {
       boundary = at = at + CharLength(text, at);
     } else {
-      pieces.push_back(text.substr(start, at - start));
+      pieces.emplace_back(text.data() + start, at - start);
       if (pieces.size() == limit) return;
       boundary = start = at = at + sepLen;
     }
