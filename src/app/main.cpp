@@ -8,10 +8,12 @@
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "ui/MessageService.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qarnis::app::ApplyAppIdentity(app);
+  qarnis::ui::LoadQtTranslations(app);
   // Program-wide objects, the link first and closed; they outlive the window and go at the end.
   qarnis::link::ServerLink link;
   qarnis::live::LiveFeedThread liveFeed;
