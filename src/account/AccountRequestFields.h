@@ -20,6 +20,10 @@ enum class PasswordChangeMode { None = 0, EmailAndMobile = 1, EmailOnly = 2, Mob
 struct AccountState {
   AccountRequestFields fields;
   PasswordChangeMode passwordChangeMode = PasswordChangeMode::None;
+  // The account and new password of the password change request awaiting its answer; kept apart from the
+  // shared slots, which a registration meanwhile would overwrite.
+  std::string changingAccount;
+  std::string changingPassword;
 };
 
 }  // namespace qarnis::account
