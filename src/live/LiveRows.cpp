@@ -150,22 +150,25 @@ std::vector<std::size_t> LiveRows::Sort(std::size_t column, bool descending) {
   std::vector<std::size_t> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
   if (column >= kLiveColumnCount) return order;
-  // Stable both ways: rows with equal keys keep the order they had, so a sort by league and then by time
-  // lists the matches of one kick-off by league.
-  auto sortBy = [&](auto less) {
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return descending ? less(b, a) : less(a, b); });
-  };
-  if (column == kLiveNumberColumn) {
-    std::vector<unsigned long long> keys(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) keys[i] = LeadingNumber(rows_[i][column]);
-    sortBy([&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
-  } else if (column == kLiveTimeColumn) {
+  if (column == kLiveTimeColumn) {
+    // Stable both ways: matches of one kick-off keep the order they had (a sort by league and then by time
+    // lists them by league), whichever way the time goes.
     const std::vector<KickOffKey> keys = KickOffKeys(rows_, kickOffDates_);
-    sortBy([&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return descending ? keys[b] < keys[a] : keys[a] < keys[b];
+    });
   } else {
-    // std::string compares as unsigned bytes, which is GBK code order.
-    sortBy([&](std::size_t a, std::size_t b) { return rows_[a][column] < rows_[b][column]; });
+    if (column == kLiveNumberColumn) {
+      std::vector<unsigned long long> keys(rows_.size());
+      for (std::size_t i = 0; i < rows_.size(); ++i) keys[i] = LeadingNumber(rows_[i][column]);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    } else {
+      // std::string compares as unsigned bytes, which is GBK code order.
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return rows_[a][column] < rows_[b][column]; });
+    }
+    if (descending) std::reverse(order.begin(), order.end());
   }
 
   std::vector<LiveRow> sorted;

@@ -25,7 +25,7 @@ class LiveRows {
   Applied Apply(const LiveMatch& match);
 
   // Sorts whole rows by `column`: column 0 by its leading number, the time column by kick-off date and
-  // time, the others by GBK bytes. Rows with equal keys keep their order, in either direction.
+  // time (rows with equal kick-offs keep their order, in either direction), the others by GBK bytes.
   // Returns, for each new position, the old row index (so a caller can follow a selection).
   std::vector<std::size_t> Sort(std::size_t column, bool descending);
 

@@ -119,7 +119,7 @@ TEST(LiveRowsTest, TimeColumnSortsByKickOffDateThenTime) {
   }
 }
 
-TEST(LiveRowsTest, EqualKeysKeepTheirOrderInBothDirections) {
+TEST(LiveRowsTest, EqualKickOffsKeepTheirOrderInBothDirections) {
   LiveRows rows;
   const KickOff kickOffs[] = {{"c1", "4-28", "20:00", "C"},
                               {"a2", "4-28", "21:00", "A"},
@@ -140,9 +140,6 @@ TEST(LiveRowsTest, EqualKeysKeepTheirOrderInBothDirections) {
   EXPECT_EQ(Column(rows, 9), (std::vector<std::string>{"a2", "b2", "a1", "b1", "c1"}));
   rows.Sort(kLiveTimeColumn, false);
   EXPECT_EQ(Column(rows, 9), (std::vector<std::string>{"a1", "b1", "c1", "a2", "b2"}));
-  // The same for a text column.
-  rows.Sort(kLiveLeagueColumn, true);
-  EXPECT_EQ(Column(rows, 9), (std::vector<std::string>{"c1", "b1", "b2", "a1", "a2"}));
 }
 
 TEST(LiveRowsTest, NumberColumnSortsNumericallyNotByText) {
