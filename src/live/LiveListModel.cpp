@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "live/FollowedMatches.h"
+#include "ui/CutTextTips.h"
 #include "ui/GbkQt.h"
 #include "ui/Skin.h"
 
@@ -287,6 +288,7 @@ void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* s
     view->setColumnHidden(c, kColumns[c].width == 0);
   }
   ConnectHeaderSort(view, model);
+  ui::ShowCutTextsAsTooltips(view);
 }
 
 }  // namespace qarnis::live

@@ -26,7 +26,7 @@ std::array<QLabel*, 8> StatisticsRow(const TipsWidgets& w) {
 }
 
 constexpr int kLayoutColumns = 15;  // columns 0 to 14; the reasons column keeps the grid's defaults
-constexpr int kGridFontPixels = 18;
+constexpr int kGridFontHeight = 18;
 constexpr int kHeaderRowHeight = 23;
 
 struct GridColumn {
@@ -160,7 +160,7 @@ void TipsController::ApplyHistoryGridLayout(int lastRow) {
   const int last = std::min(lastRow, model_->rowCount() - 1);
   model_->BeginBulkUpdate();
   for (int r = 0; r <= last; ++r) {
-    for (int c = 0; c < kLayoutColumns; ++c) model_->SetCellFormat(r, c, kGridFontPixels);
+    for (int c = 0; c < kLayoutColumns; ++c) model_->SetCellFormat(r, c, kGridFontHeight);
   }
   model_->SetRowHeight(0, kHeaderRowHeight);
   for (int c = 0; c < HistoryGridModel::kColumns; ++c) {
