@@ -22,6 +22,7 @@
 #include "app/LiveRowGate.h"
 #include "app/NativeCloseWatch.h"
 #include "app/ReplyHandOff.h"
+#include "app/WindowGrowth.h"
 #include "app/WindowReplies.h"
 #include "link/Messages.h"
 #include "link/ServerLink.h"
@@ -64,6 +65,7 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   // Creation steps, in their order.
   ui::ApplySkin(this);
   FitTabsToPages(tabs_);
+  GrowListsWithWindow(centralWidget(), ClientLayoutSize(*this));
   move(0, 0);
   FitToScreen(*this);
   if (!settings_.FileExists()) {

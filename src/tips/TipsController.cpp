@@ -77,6 +77,7 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
   if (w_.rateCaption != nullptr) w_.rateCaption->setText(QStringLiteral("命中率："));
   const std::array<QLabel*, kStatisticsLabels> row = StatisticsRow(w_);
   for (std::size_t i = 0; i < row.size(); ++i) statisticsX_[i] = row[i] != nullptr ? row[i]->x() : 0;
+  statisticsCentre_ = HistoryGroupCentre();
 
   connect(w_.recommendations, &QTreeWidget::itemDoubleClicked, this,
           [this] { OpenMatchFromRecommendations(); });
@@ -246,15 +247,26 @@ void TipsController::FillFullHistory() {
   Resume();
 }
 
+int TipsController::HistoryGroupCentre() const {
+  QWidget* group = w_.historyGrid->parentWidget();
+  QWidget* row = w_.total != nullptr ? w_.total->parentWidget() : nullptr;
+  if (group == nullptr || row == nullptr) return 0;
+  const QPoint centre = group->rect().center();
+  if (group == row) return centre.x();
+  return row->isAncestorOf(group) ? group->mapTo(row, centre).x() : 0;
+}
+
 void TipsController::FitStatisticsRow() {
   constexpr int kGap = 4;
   const std::array<QLabel*, kStatisticsLabels> row = StatisticsRow(w_);
+  // The row stays centred over the history group when the window has widened it.
+  const int shift = HistoryGroupCentre() - statisticsCentre_;
   int firstFree = INT_MIN;
   for (std::size_t i = 0; i < row.size(); ++i) {
     QLabel* label = row[i];
     if (label == nullptr) continue;
     label->adjustSize();
-    const int x = std::max(statisticsX_[i], firstFree);
+    const int x = std::max(statisticsX_[i] + shift, firstFree);
     label->move(x, label->y());
     firstFree = x + label->width() + kGap;
   }

@@ -112,7 +112,11 @@ class TipsController : public QObject {
   SelectedNotice selectedNotice_;
   std::shared_ptr<bool> alive_;
   static constexpr std::size_t kStatisticsLabels = 8;
+  // The middle of the history grid's group on the statistics row's parent.
+  int HistoryGroupCentre() const;
+
   std::array<int, kStatisticsLabels> statisticsX_{};  // where the window placed each statistics label
+  int statisticsCentre_ = 0;                          // and the group's middle then
 };
 
 }  // namespace qarnis::tips
