@@ -61,8 +61,7 @@ void BM_FillFullHistory(benchmark::State& state) {
   const std::string text = HistoryText(records);
 
   for (auto _ : state) {
-    controller.historyHolder = text;
-    controller.FillFullHistory();
+    controller.ShowFullHistory(text);
     QApplication::processEvents();  // the view takes the new rows and paints
   }
   state.counters["rows"] = controller.HistoryModel()->rowCount() - 1;

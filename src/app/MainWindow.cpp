@@ -186,9 +186,7 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
     window.exec();
   };
   loginHooks.showFullHistory = [this](const std::string& fullHistory) {
-    tips_->historyHolder.clear();
-    tips_->historyHolder = fullHistory;
-    tips_->FillFullHistory();
+    tips_->ShowFullHistory(fullHistory);
   };
   loginHooks.setBannerText = [this](const QString& text) { SetBannerText(text); };
   login_ = new account::LoginController({accountEdit_, passwordEdit_, loginButton_, rememberBox_}, settings_,
@@ -351,6 +349,9 @@ void MainWindow::PauseLiveFeed() {
 }
 
 void MainWindow::ResumeLiveFeed() {
+  // A rebuild that ends after the window was closed (its settle runs the window's events) finds the feed
+  // paused and stopped for good.
+  if (shutDown_) return;
   if (liveGate_) liveGate_->ApplyHeld();
   if (services_.liveFeed != nullptr) services_.liveFeed->Resume();
 }
