@@ -45,18 +45,16 @@ class CutTextTipsTest : public ::testing::Test, protected qarnis::testing::MainW
     MainWindow& w = Open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    tips::TipsController& tips = w.Tips();
-    tips.recommendationsHolder = G("英超，05-01 20:00，") + G(kLongTeam) +
-                                 G("，-，切尔西，0.90|受一球|0.96，2.10|3.20|3.40，亚，欧，") +
-                                 G("18:00，12，21，未开，") + "\\\\Qarnis//" + G(kMarkUpReasons);
-    tips.FillRecommendations();
-    tips.noticesHolder = G(kLongNotice) + "|||||LED|||||" + G("2026-12-13 00:43") + "\r\n" +
-                         G("短公告|||||LED|||||2026-12-12 09:00") + "\r\n";
-    tips.FillNotices();
-    tips.historyHolder = G("英超，12-13 00:37，") + G(kLongTeam) + G("，4:0，特拉纳，0.86|球半|0.82，") +
-                         G("1.23|6.65|11.51，亚，欧，18:00，13，22，完场，赢，") + "\\\\Qarnis//" +
-                         G(kMarkUpReasons) + "\r\n";
-    tips.FillRecentHistory();
+    const std::string recommendations = G("英超，05-01 20:00，") + G(kLongTeam) +
+                                        G("，-，切尔西，0.90|受一球|0.96，2.10|3.20|3.40，亚，欧，") +
+                                        G("18:00，12，21，未开，") + "\\\\Qarnis//" + G(kMarkUpReasons);
+    const std::string history =
+        G("英超，12-13 00:37，") + G(kLongTeam) + G("，4:0，特拉纳，0.86|球半|0.82，") +
+        G("1.23|6.65|11.51，亚，欧，18:00，13，22，完场，赢，") + "\\\\Qarnis//" + G(kMarkUpReasons) + "\r\n";
+    const std::string notices = G(kLongNotice) + "|||||LED|||||" + G("2026-12-13 00:43") + "\r\n" +
+                                G("短公告|||||LED|||||2026-12-12 09:00") + "\r\n";
+    w.Tips().SetHolders(recommendations, history, notices);
+    w.Tips().FillFirstLoginData();
     live::LiveMatch m;
     m.matchId = "1101107";
     m.league = G("阿根廷乙级联赛");

@@ -171,8 +171,7 @@ TEST_F(MainWindowGrowthTest, AWiderAndTallerWindowGrowsTheListsAndTheRestStaysWi
   // history come up in the middle of the wider group.
   w.Tips().HistoryPush(History(1));
   EXPECT_EQ(ColumnWidth(Find<QWidget>("高级表格_球赛历史"), 15), 78 + dx);
-  w.Tips().historyHolder = History(3);
-  w.Tips().FillFullHistory();
+  w.Tips().ShowFullHistory(History(3));
   EXPECT_EQ(Find<QLabel>("标签_赢半")->pos(), QPoint(505 + historyShift, 325 + upper));
   EXPECT_EQ(ColumnWidth(Find<QWidget>("高级表格_球赛历史"), 15), 78 + dx);
 
