@@ -11,7 +11,7 @@ PACKAGES=(
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth xdotool python3-xlib
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
   qt6-wayland qt6-translations-l10n qt6-charts-dev dbus dbus-x11
-  weston openbox imagemagick iptables
+  weston openbox imagemagick iptables pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "account/PasswordWindow.h"
 #include "account/RegisterWindow.h"
+#include "settings/SettingsKeys.h"
 #include "ui/GbkQt.h"
 
 namespace qarnis::account {
@@ -65,9 +66,9 @@ void AccountWindows::RegistrationAccepted() {
     if (mainAccount_) mainAccount_->setText(account);
     if (mainPassword_) mainPassword_->setText(password);
     if (mainRemember_) mainRemember_->setChecked(true);
-    settings_.WriteKey("DQZH", ui::FromQ(mainAccount_ ? mainAccount_->text() : account));
-    settings_.WriteKey("DQMM", ui::FromQ(mainPassword_ ? mainPassword_->text() : password));
-    settings_.WriteKey("ZDTXZM", settings::kOn);
+    settings_.WriteKey(settings::key::kAccount, ui::FromQ(mainAccount_ ? mainAccount_->text() : account));
+    settings_.WriteKey(settings::key::kPassword, ui::FromQ(mainPassword_ ? mainPassword_->text() : password));
+    settings_.WriteKey(settings::key::kRememberAccount, settings::kOn);
     window->accept();
   }
   services_.Messages().ShowForReply(mainWindow_, QStringLiteral("恭喜，您的账号已经注册成功。"));
@@ -85,9 +86,9 @@ void AccountWindows::PasswordNoSuchAccount() {
 void AccountWindows::PasswordChanged() {
   // The next start fills in the remembered password: when it belongs to the account just changed, it becomes
   // the new one, or that login would fail. The login boxes keep what they hold.
-  if (!state_.changingAccount.empty() && settings_.ReadFlag("ZDTXZM") &&
-      settings_.ReadKey("DQZH") == state_.changingAccount)
-    settings_.WriteKey("DQMM", state_.changingPassword);
+  if (!state_.changingAccount.empty() && settings_.ReadFlag(settings::key::kRememberAccount) &&
+      settings_.ReadKey(settings::key::kAccount) == state_.changingAccount)
+    settings_.WriteKey(settings::key::kPassword, state_.changingPassword);
   state_.changingAccount.clear();
   state_.changingPassword.clear();
   services_.Messages().ShowForReply(ReplyParent(password_),

@@ -101,8 +101,8 @@ void PasswordWindow::Submit() {
   state_.passwordChangeMode = mode;
   state_.changingAccount = fields.account;
   state_.changingPassword = fields.password;
-  services_.Send(link::PasswordChangeRequest(static_cast<int>(mode), fields.account, fields.email,
-                                             fields.mobile, fields.password));
+  services_.Send(
+      link::PasswordChangeRequest(mode, fields.account, fields.email, fields.mobile, fields.password));
 }
 
 void PasswordWindow::CountdownTick() { countdown_.Tick(); }

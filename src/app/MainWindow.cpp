@@ -35,6 +35,8 @@
 #include "notify/QtSoundPlayer.h"
 #include "notify/ServerNoticeWindow.h"
 #include "notify/UpdateWindow.h"
+#include "settings/ClientVersion.h"
+#include "settings/SettingsKeys.h"
 #include "tips/TipsController.h"
 #include "ui/GbkQt.h"
 #include "ui/MessageService.h"
@@ -43,7 +45,6 @@
 namespace qarnis::app {
 namespace {
 
-constexpr const char* kClientVersion = "1.005";
 constexpr int kKeepAliveMs = 60000;
 const QString kConnectFailed = QStringLiteral("连接服务器失败，请更换服务器进行尝试。");
 const QString kConnectSucceeded = QStringLiteral("服务器连接成功。");
@@ -69,11 +70,11 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   move(0, 0);
   FitToScreen(*this);
   if (!settings_.FileExists()) {
-    settings_.WriteKey("KQSYTS", settings::kOn);
-    settings_.WriteKey("YXJTC", settings::kOn);
+    settings_.WriteKey(settings::key::kSound, settings::kOn);
+    settings_.WriteKey(settings::key::kPopup, settings::kOn);
   }
-  settings_.WriteKey("NowBanBen", kClientVersion);
-  setWindowTitle(QStringLiteral("Qarnis-足球决策版1.005"));
+  settings_.WriteKey(settings::key::kVersion, settings::kClientVersion);
+  setWindowTitle(QStringLiteral("Qarnis-足球决策版") + QLatin1String(settings::kClientVersion));
   currentServerHost_ = services_.environment.serverHosts[0];
   if (ConnectLink()) {
     connectButton_->setEnabled(false);
@@ -140,10 +141,12 @@ void MainWindow::TakeControls(const MainWindowControls& controls) {
 }
 
 void MainWindow::ConnectSwitches() {
-  connect(popupSwitch_, &QCheckBox::clicked, this,
-          [this](bool ticked) { settings_.WriteKey("YXJTC", ticked ? settings::kOn : settings::kOff); });
-  connect(soundSwitch_, &QCheckBox::clicked, this,
-          [this](bool ticked) { settings_.WriteKey("KQSYTS", ticked ? settings::kOn : settings::kOff); });
+  connect(popupSwitch_, &QCheckBox::clicked, this, [this](bool ticked) {
+    settings_.WriteKey(settings::key::kPopup, ticked ? settings::kOn : settings::kOff);
+  });
+  connect(soundSwitch_, &QCheckBox::clicked, this, [this](bool ticked) {
+    settings_.WriteKey(settings::key::kSound, ticked ? settings::kOn : settings::kOff);
+  });
   connect(rememberBox_, &QCheckBox::clicked, this, &MainWindow::OnRememberAccountClicked);
   connect(bannerText_, &QLineEdit::textChanged, this, &MainWindow::RedrawBanner);
 }
@@ -237,22 +240,22 @@ void MainWindow::AddKeysAndHints() {
 }
 
 void MainWindow::ApplySettingsAtStart() {
-  if (settings_.ReadFlag("ZDTXZM")) {
-    accountEdit_->setText(ui::ToQ(settings_.ReadKey("DQZH")));
-    passwordEdit_->setText(ui::ToQ(settings_.ReadKey("DQMM")));
+  if (settings_.ReadFlag(settings::key::kRememberAccount)) {
+    accountEdit_->setText(ui::ToQ(settings_.ReadKey(settings::key::kAccount)));
+    passwordEdit_->setText(ui::ToQ(settings_.ReadKey(settings::key::kPassword)));
     rememberBox_->setChecked(true);
   }
-  popupSwitch_->setChecked(settings_.ReadFlag("YXJTC"));
-  soundSwitch_->setChecked(settings_.ReadFlag("KQSYTS"));
+  popupSwitch_->setChecked(settings_.ReadFlag(settings::key::kPopup));
+  soundSwitch_->setChecked(settings_.ReadFlag(settings::key::kSound));
 }
 
 void MainWindow::OnRememberAccountClicked(bool ticked) {
   if (ticked) {
-    settings_.WriteKey("DQZH", ui::FromQ(accountEdit_->text()));
-    settings_.WriteKey("DQMM", ui::FromQ(passwordEdit_->text()));
-    settings_.WriteKey("ZDTXZM", settings::kOn);
+    settings_.WriteKey(settings::key::kAccount, ui::FromQ(accountEdit_->text()));
+    settings_.WriteKey(settings::key::kPassword, ui::FromQ(passwordEdit_->text()));
+    settings_.WriteKey(settings::key::kRememberAccount, settings::kOn);
   } else {
-    settings_.WriteKey("ZDTXZM", settings::kOff);
+    settings_.WriteKey(settings::key::kRememberAccount, settings::kOff);
   }
 }
 

@@ -21,7 +21,6 @@ class QWidget;
 
 namespace qarnis::tips {
 
-inline constexpr std::string_view kSpecialAccount = "mossfield4";
 inline constexpr int kRecentHistoryLines = 50;
 inline constexpr int kRecentNoticeLines = 30;
 

@@ -1,12 +1,11 @@
 // The fetch loop against the demo feed server process, filling the live list model on the window thread.
 #include <gtest/gtest.h>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <ctime>
 
+#include "QtWaitUntil.h"
 #include "ToolProcess.h"
 #include "app/LiveRowGate.h"
 #include "live/FetchLoop.h"
@@ -15,15 +14,7 @@
 namespace qarnis::live {
 namespace {
 
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
+using qarnis::testing::QtWaitUntil;
 
 TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
   const int port = qarnis::testing::FreePort();
@@ -43,7 +34,7 @@ TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
     RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
   });
 
-  ASSERT_TRUE(ProcessEventsUntil([&] { return model.rowCount() >= 120; }));
+  ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= 120; }, "120 rows in the live list"));
   EXPECT_EQ(model.rowCount(), 120);
   for (int row : {0, 60, 119}) {
     EXPECT_EQ(model.index(row, 0).data().toString(), QString::number(row + 1));
@@ -92,7 +83,7 @@ TEST(LiveListFillTest, SortedByTimeTonightsLateKickOffsComeBeforeTomorrowsEarlyO
   thread.Start([&](LiveFeedThread& t) {
     RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
   });
-  ASSERT_TRUE(ProcessEventsUntil([&] { return model.rowCount() >= 36; }));
+  ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= 36; }, "36 rows in the live list"));
   thread.Stop();
 
   QHeaderView* header = view.horizontalHeader();

@@ -31,7 +31,7 @@ namespace {
 
 using qarnis::testing::DemoTipsServer;
 
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtWaitUntil;
 
 QSize ScreenSize() { return QGuiApplication::primaryScreen()->size(); }
 
@@ -90,7 +90,7 @@ TEST_F(MainWindowDesktopTest, AboutBoxNamesProgramHostsFilesAndLibrariesAsPlainT
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   QPointer<TextBox> guard(box);
   box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-  EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); })) << "the box goes when closed";
+  EXPECT_TRUE(QtWaitUntil([&] { return guard.isNull(); }, "the closed box to go"));
 
   // After the link is lost the box names the server that the connect button would try.
   link.Close();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "QtWaitUntil.h"
 #include "RecordingMessageService.h"
 #include "RecordingSoundPlayer.h"
 #include "TempFolder.h"
@@ -18,12 +19,6 @@
 #include "link/ServerLink.h"
 
 namespace qarnis::testing {
-
-// Runs the window thread's events until `condition` holds or the time is up; a failure fails, never hangs.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-  for (int waited = 0; waited < timeoutMs && !condition(); waited += 10) QTest::qWait(10);
-  return condition();
-}
 
 class MainWindowHarness {
  protected:
