@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/AppIdentity.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/StartUpFolders.h"
 #include "link/ServerLink.h"
@@ -11,6 +12,7 @@
 #include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = qarnis::app::RunCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   qarnis::app::ApplyAppIdentity(app);
   qarnis::ui::LoadQtTranslations(app);
