@@ -65,10 +65,6 @@ void BannerDisplay::Show(const QImage& source) {
   rowTimer_.start();
 }
 
-void BannerDisplay::FinishNow() {
-  while (!Complete()) PaintNextRow();
-}
-
 void BannerDisplay::PaintNextRow() {
   if (Complete()) {
     rowTimer_.stop();

@@ -55,7 +55,6 @@ const QString kConnectSucceeded = QStringLiteral("服务器连接成功。");
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), settings_(services_.environment.settingsFile) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("Qarnis"));
   resize(kMainWindowSize);
   BuildMenu();
   const MainWindowControls controls = BuildMainWindowControls(*this);
@@ -182,7 +181,6 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
   hooks.historyFile = services_.environment.historyFile;
   hooks.noticesFile = services_.environment.noticesFile;
   tips_ = new tips::TipsController(widgets, hooks, this);
-  tips_->setParent(this);
   tips::AddTrackRecordMenu(controls.historyGrid, [this] { ShowTrackRecord(); });
 
   account::LoginHooks loginHooks;
@@ -345,6 +343,7 @@ void MainWindow::UpdateLinkHint() {
   connectButton_->setToolTip(connectedHost_.empty()
                                  ? QStringLiteral("未连接；按下连接 %1").arg(HostWithPort(currentServerHost_))
                                  : QStringLiteral("已连接 %1").arg(HostWithPort(connectedHost_)));
+  emit LinkStateChanged();
 }
 
 // --- live feed -------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/StartUpFolders.h"
+#include "desktop/DesktopServices.h"
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "ui/MessageService.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     qarnis::app::MainWindow window(services);
+    qarnis::desktop::DesktopServices desktop(window);
     window.show();
     status = app.exec();
   }

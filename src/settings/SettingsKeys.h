@@ -14,6 +14,7 @@ inline constexpr std::string_view kPopup = "YXJTC";           // flag: the botto
 inline constexpr std::string_view kSound = "KQSYTS";          // flag: the notification sound is on
 inline constexpr std::string_view kHiddenLeagues = "BFSXLS";  // leagues hidden from the live list
 inline constexpr std::string_view kPinFollowed = "GZZD";      // flag: followed matches stand on top
+inline constexpr std::string_view kDesktopNotifications = "SYXTTZ";  // flag: announcements go to the desktop
 
 // Read only: a user may put other hosts here.
 inline constexpr std::array<std::string_view, 3> kServerHosts = {"FWQ1", "FWQ2", "FWQ3"};

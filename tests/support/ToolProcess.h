@@ -15,7 +15,11 @@ std::string SourcePath(const std::string& relative);
 // A child process started by the test and ended, by its own PID, when this object goes.
 class ToolProcess {
  public:
-  ToolProcess(const std::string& program, const std::vector<std::string>& args);
+  // With a `logFile`, the child's standard output and error go there instead of the test's own. With
+  // `endWithTest`, the child is sent SIGTERM when the test process dies, crashed or not (start it from the
+  // test's main thread: the signal follows the thread that started it).
+  ToolProcess(const std::string& program, const std::vector<std::string>& args,
+              const std::string& logFile = {}, bool endWithTest = false);
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
