@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 namespace kw = link::keyword;
 
 int gStopPipe[2] = {-1, -1};
+link::DeadPathOptions gDeadPath;  // set once before the first accept
 
 void OnTerm(int) {
   const char b = 1;
@@ -382,6 +383,7 @@ int AcceptClient(int listenFd, bool skipProbes) {
     if (fd < 0) continue;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    link::ApplyDeadPathOptions(fd, gDeadPath);
     if (skipProbes) {
       pollfd q{fd, POLLIN, 0};
       char b;
@@ -574,6 +576,7 @@ int RunServer(const ServerOptions& o) {
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  gDeadPath = o.deadPath;
   const int listenFd = Listen(o);
   if (listenFd < 0) {
     std::cerr << "cannot listen on " << o.host << ':' << o.port << '\n';
