@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account/AccountServices.h"
+#include "app/ConnectionKeeper.h"
 #include "settings/ClientEnvironment.h"
 #include "settings/SettingsStore.h"
 
@@ -46,6 +47,7 @@ class LoginController;
 namespace qarnis::app {
 
 class BannerDisplay;
+class ConnectionStatus;
 class NativeCloseWatch;
 class BannerSource;
 class LiveRowGate;
@@ -60,6 +62,7 @@ struct WindowServices {
   live::LiveFeedThread* liveFeed = nullptr;
   link::ServerLink* link = nullptr;
   bool startLiveFeed = true;
+  ConnectionTiming connectionTiming;
 };
 
 class MainWindow : public QMainWindow, public account::AccountServices {
@@ -68,16 +71,18 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Sends "cs"; on failure re-enables the connection controls, stops the keep-alive and says so.
+  // Sends "cs"; a failure is a lost link (ConnectionKeeper::KeepAliveCheck).
   void KeepAliveCheck() override;
   bool Send(const std::string& gbkText) override;
-  bool LinkAlive() const override { return linkAlive_ != 0; }
+  bool LinkAlive() const override;
   ui::MessageService& Messages() override { return *services_.messages; }
 
   // The connect button's handler, also callable directly.
   void OnConnectClicked();
   void OnServerChosen(int index);
-  const std::string& CurrentServerHost() const { return currentServerHost_; }
+  const std::string& CurrentServerHost() const;
+  ConnectionKeeper& Connection() { return *connection_; }
+  ConnectionStatus* Status() const { return status_; }
 
   void PauseLiveFeed();
   void ResumeLiveFeed();
@@ -117,8 +122,6 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void AddKeysAndHints();
   // On a screen too small for the window, the window shrinks to the screen and its client area scrolls.
   void FitToScreen();
-  // The connect button's tooltip names the host the link is connected to, or the one it would connect to.
-  void UpdateLinkHint();
   QString HostWithPort(const std::string& host) const;
   void BuildHeader(QWidget* central);
   void BuildTipsPage(QWidget* page);
@@ -128,9 +131,9 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void CreateControllers();
   void ApplySettingsAtStart();
   void OnRememberAccountClicked(bool ticked);
-  // Connects to CurrentServerHost without freezing the window: the attempt runs beside a local event loop.
-  bool ConnectLink();
-  void OnLinkEvent(const std::string& text);
+  void CreateConnection();
+  // The banner as before the first login: no welcome over a dead link.
+  void ClearBanner();
   void StartLiveFeed();
   // Pauses the live feed, releases a waiting reply, closes the link and stops the live thread; once only.
   void ShutDown();
@@ -141,11 +144,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   settings::SettingsStore settings_;
   std::unique_ptr<notify::SoundPlayer> ownSound_;
   int reconnectMark_ = 0;
-  int linkAlive_ = 0;
-  std::string currentServerHost_;
-  std::string connectedHost_;  // empty while not connected
   std::string lastLoginReply_;
-  bool connecting_ = false;
   bool shutDown_ = false;
 
   std::unique_ptr<ReplyHandOff> handOff_;
@@ -157,6 +156,8 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   live::LiveListModel* liveModel_ = nullptr;
   live::LiveListExtras* liveExtras_ = nullptr;
   std::shared_ptr<LiveRowGate> liveGate_;
+  ConnectionKeeper* connection_ = nullptr;
+  ConnectionStatus* status_ = nullptr;
   std::unique_ptr<NativeCloseWatch> closeWatch_;
 
   // Header

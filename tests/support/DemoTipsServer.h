@@ -22,6 +22,10 @@ class DemoTipsServer {
   // Ends the server by its PID and starts it again with the same options, accounts file and port; true once
   // it listens again.
   bool Restart();
+  // Ends the server by its PID (its clients see their connections closed); Start brings it back.
+  void Stop();
+  // Starts it (again) with the same options, accounts file and port; true once it listens.
+  bool Start();
   // Every text the server received so far, as UTF-8, one entry per text (\r, \n and \\ escaped).
   std::vector<std::string> Received() const;
   // Waits until `count` texts were received, at most `timeoutMs`.
@@ -32,7 +36,6 @@ class DemoTipsServer {
 
  private:
   DemoTipsServer(std::vector<std::string> args);
-  bool Start();
   TempFolder folder_;
   std::vector<std::string> args_;
   int port_ = 0;

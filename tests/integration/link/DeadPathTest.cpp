@@ -46,7 +46,9 @@ TEST(DeadPath, ALinkOnADroppedPathEndsWithAClosingEvent) {
       ASSERT_TRUE(link.Send("into the void"));
     }
     EXPECT_TRUE(r.WaitForClosing(15s)) << c.what << ": no closing event although nothing gets through";
-    EXPECT_FALSE(link.IsOpen()) << c.what;
+    // The link closes itself right after delivering the closing event.
+    EXPECT_TRUE(qarnis::testing::WaitUntil([&] { return !link.IsOpen(); }, "the link to close")) << c.what;
+    std::lock_guard lock(r.mutex);
     EXPECT_EQ(r.closings, 1) << c.what;
     EXPECT_TRUE(server.Running()) << c.what << ": the server was never the problem";
   }

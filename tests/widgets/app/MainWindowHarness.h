@@ -44,12 +44,26 @@ class MainWindowHarness {
     return services;
   }
 
+  // The window once its start-up connection has ended, as the tests of what follows it need.
   app::MainWindow& Open(app::WindowServices services) {
+    OpenAtOnce(std::move(services));
+    EXPECT_TRUE(WaitUntil([&] { return window->Connection().State() != app::ConnectionState::Connecting; }))
+        << "the start-up connection did not end";
+    return *window;
+  }
+  // The window as the constructor leaves it, the start-up connection perhaps still running.
+  app::MainWindow& OpenAtOnce(app::WindowServices services) {
     window.reset();
     window = std::make_unique<app::MainWindow>(std::move(services));
     return *window;
   }
   app::MainWindow& Open() { return Open(Services()); }
+
+  // For the tests of the described lost link: no automatic reconnection. The settings file then exists, so
+  // the first-start defaults are not written.
+  void AutoReconnectOff() {
+    settings::SettingsStore(environment.settingsFile).WriteKey(app::kAutoReconnectKey, settings::kOff);
+  }
 
   template <class W>
   W* Find(const char* name) {
