@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTest>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,6 +24,15 @@ namespace qarnis::testing {
 inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
   for (int waited = 0; waited < timeoutMs && !condition(); waited += 10) QTest::qWait(10);
   return condition();
+}
+
+// Reconnection delays of a tenth of a second, so tests of a lost link take seconds.
+inline app::ConnectionTiming FastReconnection() {
+  app::ConnectionTiming timing;
+  timing.schedule.first = std::chrono::milliseconds(100);
+  timing.schedule.cap = std::chrono::milliseconds(400);
+  timing.resumeCheck = std::chrono::milliseconds(50);
+  return timing;
 }
 
 class MainWindowHarness {

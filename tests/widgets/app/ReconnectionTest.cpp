@@ -37,18 +37,9 @@ const QString kWrongPassword = QStringLiteral("帐号或密码错误，请检查
 const QString kFrozen = QStringLiteral("您的帐号已经被冻结，请于您购买的投注站进行沟通。");
 const QString kConnectFailed = QStringLiteral("连接服务器失败，请更换服务器进行尝试。");
 
-// Delays of a tenth of a second, so the tests take seconds.
-ConnectionTiming Fast() {
-  ConnectionTiming timing;
-  timing.schedule.first = 100ms;
-  timing.schedule.cap = 400ms;
-  timing.resumeCheck = 50ms;
-  return timing;
-}
-
 class ReconnectionTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {
  protected:
-  MainWindow& Open(int port, ConnectionTiming timing = Fast()) {
+  MainWindow& Open(int port, ConnectionTiming timing = qarnis::testing::FastReconnection()) {
     WindowServices services = Services();
     services.environment.tipsPort = static_cast<std::uint16_t>(port);
     services.connectionTiming = timing;
@@ -202,7 +193,7 @@ TEST_F(ReconnectionTest, RetryNowAndAResumeFromSuspendTryAtOnce) {
   for (const char* how : {"button", "resume"}) {
     SCOPED_TRACE(how);
     auto wall = std::make_shared<std::chrono::system_clock::time_point>(std::chrono::system_clock::now());
-    ConnectionTiming timing = Fast();
+    ConnectionTiming timing = qarnis::testing::FastReconnection();
     timing.schedule.first = 60s;
     timing.schedule.cap = 60s;
     timing.wallClock = [wall] { return *wall; };
