@@ -4,6 +4,7 @@
 
 #include "app/AppIdentity.h"
 #include "app/MainWindow.h"
+#include "app/SingleInstance.h"
 #include "app/StartUpFolders.h"
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
@@ -12,6 +13,10 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   qarnis::app::ApplyAppIdentity(app);
+  // One client per user: a second start brings the first one forward and ends here, having touched nothing.
+  int otherClient = 0;
+  const auto instance = qarnis::app::ClaimSingleInstance(otherClient);
+  if (!instance) return otherClient;
   // Program-wide objects, the link first and closed; they outlive the window and go at the end.
   qarnis::link::ServerLink link;
   qarnis::live::LiveFeedThread liveFeed;
@@ -27,6 +32,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     qarnis::app::MainWindow window(services);
+    instance->RaiseOnRequest(&window);
     window.show();
     status = app.exec();
   }

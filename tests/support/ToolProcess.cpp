@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+extern char** environ;
+
 namespace qarnis::testing {
 
 std::string ToolPath(const std::string& name) {
@@ -23,14 +25,30 @@ std::string SourcePath(const std::string& relative) {
   return std::string(dir != nullptr ? dir : ".") + "/" + relative;
 }
 
-ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args) {
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args)
+    : ToolProcess(program, args, {}) {}
+
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> merged;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& mine : environment) replaced = replaced || mine.substr(0, mine.find('=')) == name;
+    if (!replaced) merged.push_back(entry);
+  }
+  merged.insert(merged.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (const std::string& e : merged) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
 }
@@ -55,6 +73,14 @@ int ToolProcess::Stop() {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ToolProcess::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 bool WaitForPort(int port, int timeoutMs) {

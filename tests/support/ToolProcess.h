@@ -15,6 +15,9 @@ std::string SourcePath(const std::string& relative);
 class ToolProcess {
  public:
   ToolProcess(const std::string& program, const std::vector<std::string>& args);
+  // The same with these "NAME=value" entries added to (or replacing those of) the test's own environment.
+  ToolProcess(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment);
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
@@ -23,6 +26,8 @@ class ToolProcess {
   bool Running();
   // Sends SIGTERM and waits for the child; returns its exit status (or -1).
   int Stop();
+  // Ends the child at once, as a crash would, leaving whatever it held behind.
+  void Kill();
   // The exit status seen when Running() found the child ended (-1 when killed by a signal).
   int LastStatus() const { return lastStatus_; }
 
