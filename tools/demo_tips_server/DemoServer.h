@@ -15,6 +15,7 @@ struct ServerOptions {
   double pushIntervalSeconds = 20;  // 0: no scheduled pushes
   std::string scriptFile;
   std::string receivedFile;
+  std::string sentFile;
   std::string readyFile;
   bool once = false;
   bool echo = false;

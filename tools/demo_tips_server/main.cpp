@@ -41,6 +41,7 @@ constexpr const char* kUsage = R"(usage: qarnis_demo_tips_server [options]
                            unacknowledged for T ms, end a client's connection (default 20,5,4,40000,
                            as the client); a client whose path went dead is let go, so it can log in again
   --received FILE          append every text received, as UTF-8, one per line (\r \n \\ escaped)
+  --sent FILE              with tips: append every text sent to a client, as --received does
   --ready-file FILE        write the port into FILE once listening
   --exit-with-parent       end when the process that started the server ends (for tests)
   --help                   this text
@@ -108,9 +109,10 @@ int main(int argc, char** argv) {
     } else if (a == "--once") {
       o.once = true;
     } else if (a == "--port" || a == "--host" || a == "--accounts" || a == "--push-interval" ||
-               a == "--script" || a == "--received" || a == "--ready-file" || a == "--register-limit" ||
-               a == "--expect-timeout" || a == "--time-scale" || a == "--seed" || a == "--names" ||
-               a == "--clock-offset" || a == "--now" || a == "--last-pick" || a == "--dead-path") {
+               a == "--script" || a == "--received" || a == "--sent" || a == "--ready-file" ||
+               a == "--register-limit" || a == "--expect-timeout" || a == "--time-scale" || a == "--seed" ||
+               a == "--names" || a == "--clock-offset" || a == "--now" || a == "--last-pick" ||
+               a == "--dead-path") {
       if (!NeedValue(i, argc, a.c_str())) return 64;
       const std::string v = argv[++i];
       if (a == "--port") o.port = std::atoi(v.c_str());
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
       if (a == "--push-interval") o.pushIntervalSeconds = std::atof(v.c_str());
       if (a == "--script") o.scriptFile = v;
       if (a == "--received") o.receivedFile = v;
+      if (a == "--sent") o.sentFile = v;
       if (a == "--ready-file") o.readyFile = v;
       if (a == "--register-limit") o.registrationsPerMinute = std::atoi(v.c_str());
       if (a == "--expect-timeout") o.expectTimeoutMs = std::atoi(v.c_str());
