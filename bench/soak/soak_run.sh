@@ -73,11 +73,22 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$CLIENT_PID/status"; }
 
 START=$(now)
 : >"$WORK/events.txt"
-Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-PIDS+=($!)
-wait_for 10 nonempty "$WORK/display" || fail "Xvfb gave no display"
-export DISPLAY=":$(head -n 1 "$WORK/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY XAUTHORITY
+# A display number of its own, away from the low ones other X servers on the machine take.
+# Ours answers: a number already taken makes our server end, and the answer would come from the other one.
+alive() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = S ] || [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = R ]; }
+display_answers() { alive "$XVFB_PID" && xdotool getdisplaygeometry >/dev/null 2>&1; }
+for _ in $(seq 10); do
+  export DISPLAY=":$((200 + RANDOM % 700))"
+  Xvfb "$DISPLAY" -screen 0 1366x768x24 -nolisten tcp 2>"$WORK/xvfb.log" &
+  XVFB_PID=$!
+  if wait_for 10 display_answers && alive "$XVFB_PID"; then break; fi
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+done
+[ -n "$XVFB_PID" ] || fail "no X server: $(cat "$WORK/xvfb.log")"
+PIDS+=("$XVFB_PID")
 
 start_tips() {
   rm -f "$WORK/tips.ready"

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/MainWindowLayout.h"
 #include "text/GbkText.h"
 #include "tips/TipsController.h"
 
@@ -39,7 +40,7 @@ void BM_FillFullHistory(benchmark::State& state) {
     return;
   }
   QWidget window;
-  window.resize(1018, 850);
+  window.resize(qarnis::app::kMainWindowSize);
   qarnis::tips::TipsWidgets w;
   w.recommendations = new QTreeWidget(&window);
   w.notices = new QTreeWidget(&window);
@@ -50,7 +51,7 @@ void BM_FillFullHistory(benchmark::State& state) {
     *label = new QLabel(&window);
   }
   qarnis::tips::TipsHooks hooks;
-  hooks.accountName = [] { return std::string("mossfield4"); };
+  hooks.accountName = [] { return std::string(qarnis::tips::kSpecialAccount); };
   hooks.historyFile = folder + "/LTLiShiJiLu.txt";
   hooks.noticesFile = folder + "/LTLiShiGongGao.txt";
   hooks.settleSteps = 0;
@@ -61,8 +62,7 @@ void BM_FillFullHistory(benchmark::State& state) {
   const std::string text = HistoryText(records);
 
   for (auto _ : state) {
-    controller.historyHolder = text;
-    controller.FillFullHistory();
+    controller.ShowFullHistory(text);
     QApplication::processEvents();  // the view takes the new rows and paints
   }
   state.counters["rows"] = controller.HistoryModel()->rowCount() - 1;

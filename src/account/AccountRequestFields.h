@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "link/Messages.h"
+
 namespace qarnis::account {
 
 // The four slots the registration and the password windows store into before they send; both windows share
@@ -12,14 +14,12 @@ struct AccountRequestFields {
   std::string mobile;
 };
 
-// Which form of the password change request went out last: 1 e-mail and mobile, 2 e-mail only,
-// 3 mobile only, 0 before the first one of the run.
-enum class PasswordChangeMode { None = 0, EmailAndMobile = 1, EmailOnly = 2, MobileOnly = 3 };
+using link::PasswordChangeMode;
 
 // State that outlives the account windows for the whole run.
 struct AccountState {
   AccountRequestFields fields;
-  PasswordChangeMode passwordChangeMode = PasswordChangeMode::None;
+  PasswordChangeMode passwordChangeMode = PasswordChangeMode::None;  // the form that went out last
 };
 
 }  // namespace qarnis::account

@@ -2,6 +2,7 @@
 
 #include "account/PasswordWindow.h"
 #include "account/RegisterWindow.h"
+#include "settings/SettingsKeys.h"
 #include "ui/GbkQt.h"
 
 namespace qarnis::account {
@@ -65,9 +66,9 @@ void AccountWindows::RegistrationAccepted() {
     if (mainAccount_) mainAccount_->setText(account);
     if (mainPassword_) mainPassword_->setText(password);
     if (mainRemember_) mainRemember_->setChecked(true);
-    settings_.WriteKey("DQZH", ui::FromQ(mainAccount_ ? mainAccount_->text() : account));
-    settings_.WriteKey("DQMM", ui::FromQ(mainPassword_ ? mainPassword_->text() : password));
-    settings_.WriteKey("ZDTXZM", settings::kOn);
+    settings_.WriteKey(settings::key::kAccount, ui::FromQ(mainAccount_ ? mainAccount_->text() : account));
+    settings_.WriteKey(settings::key::kPassword, ui::FromQ(mainPassword_ ? mainPassword_->text() : password));
+    settings_.WriteKey(settings::key::kRememberAccount, settings::kOn);
     window->accept();
   }
   services_.Messages().ShowForReply(mainWindow_, QStringLiteral("恭喜，您的账号已经注册成功。"));

@@ -1,6 +1,8 @@
 #include "account/LoginController.h"
 
 #include "link/Messages.h"
+#include "settings/SettingsKeys.h"
+#include "tips/HitRate.h"
 #include "ui/GbkQt.h"
 
 namespace qarnis::account {
@@ -45,22 +47,22 @@ void LoginController::HandleLoginResult(const std::string& lastLoginReply) {
   if (fields.Keyword() != link::keyword::LoginAccepted) return;
 
   updateLink_ = fields[2];
-  if (settings_.ReadKey("NowBanBen") != fields[1]) {
+  if (settings_.ReadKey(settings::key::kVersion) != fields[1]) {
     if (hooks_.openUpdateWindow) hooks_.openUpdateWindow(updateLink_);
     return;
   }
   if (!account_ || !password_) return;
 
   // A reply cut short before the history must not replace the stored history with nothing.
-  if (ui::FromQ(account_->text()) == kSpecialAccount && fields.Count() > 4 && hooks_.showFullHistory) {
+  if (ui::FromQ(account_->text()) == tips::kSpecialAccount && fields.Count() > 4 && hooks_.showFullHistory) {
     hooks_.showFullHistory(fields[4]);
     if (!account_ || !password_) return;
   }
   if (login_) login_->setEnabled(false);
   if (hooks_.setBannerText) hooks_.setBannerText(QStringLiteral("欢迎登录Qarnis"));
   if (remember_ && remember_->isChecked()) {
-    settings_.WriteKey("DQZH", ui::FromQ(account_->text()));
-    settings_.WriteKey("DQMM", ui::FromQ(password_->text()));
+    settings_.WriteKey(settings::key::kAccount, ui::FromQ(account_->text()));
+    settings_.WriteKey(settings::key::kPassword, ui::FromQ(password_->text()));
   }
   account_->setEnabled(false);
   password_->setEnabled(false);

@@ -14,8 +14,6 @@
 
 namespace qarnis::account {
 
-inline constexpr std::string_view kSpecialAccount = "mossfield4";
-
 // The main window's controls; they stay owned by the main window.
 struct LoginWidgets {
   QLineEdit* account = nullptr;   // 编辑框_账号

@@ -99,8 +99,8 @@ void PasswordWindow::Submit() {
   if (mode != PasswordChangeMode::MobileOnly) fields.email = email_->GbkText();
   if (mode != PasswordChangeMode::EmailOnly) fields.mobile = mobile_->GbkText();
   state_.passwordChangeMode = mode;
-  services_.Send(link::PasswordChangeRequest(static_cast<int>(mode), fields.account, fields.email,
-                                             fields.mobile, fields.password));
+  services_.Send(
+      link::PasswordChangeRequest(mode, fields.account, fields.email, fields.mobile, fields.password));
 }
 
 void PasswordWindow::CountdownTick() { countdown_.Tick(); }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/ClientVersion.h"
 #include "ui/Skin.h"
 
 namespace qarnis::app {
@@ -14,7 +15,8 @@ namespace qarnis::app {
 QString AboutText(const AboutFacts& facts) {
   const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
   const QString curlVersion = curl != nullptr ? QString::fromLatin1(curl->version) : QString();
-  return QStringLiteral("Qarnis-足球决策版\n版本：1.005\n\n") +
+  return QStringLiteral("Qarnis-足球决策版\n版本：") + QLatin1String(settings::kClientVersion) +
+         QStringLiteral("\n\n") +
          QStringLiteral("服务器：%1（%2）\n")
              .arg(facts.serverHost, facts.connected ? QStringLiteral("已连接") : QStringLiteral("未连接")) +
          QStringLiteral("即时比分：%1\n\n").arg(facts.liveHost) +

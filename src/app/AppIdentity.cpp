@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "settings/ClientVersion.h"
+
 namespace qarnis::app {
 
 QIcon AppIcon() {
@@ -13,7 +15,7 @@ QIcon AppIcon() {
 }
 
 void ApplyAppIdentity(QApplication& app) {
-  app.setApplicationVersion(QStringLiteral("1.005"));
+  app.setApplicationVersion(QLatin1String(settings::kClientVersion));
   app.setDesktopFileName(QLatin1String(kAppId));
   app.setWindowIcon(AppIcon());
 }

@@ -13,6 +13,7 @@
 #include "app/ReplyHandOff.h"
 #include "link/Messages.h"
 #include "link/ServerLink.h"
+#include "settings/SettingsKeys.h"
 #include "ui/GbkQt.h"
 #include "ui/MessageService.h"
 
@@ -69,7 +70,7 @@ ConnectionKeeper::ConnectionKeeper(link::ServerLink* link, ReplyHandOff& handOff
           timing.resumeJump,
           timing.wallClock ? timing.wallClock : [] { return std::chrono::system_clock::now(); },
           [] { return std::chrono::steady_clock::now(); }) {
-  autoReconnect_ = settings_.ReadKey(kAutoReconnectKey) != settings::kOff;
+  autoReconnect_ = settings_.ReadKey(settings::key::kAutoReconnect) != settings::kOff;
   retryTimer_.setSingleShot(true);
   connect(&retryTimer_, &QTimer::timeout, this, [this] {
     if (state_ == ConnectionState::Lost) BeginAttempt(AttemptKind::Automatic, lostHost_);
@@ -416,7 +417,7 @@ void ConnectionKeeper::OnReply(unsigned long long generation, const std::string&
 void ConnectionKeeper::SetAutoReconnect(bool on) {
   if (on == autoReconnect_) return;
   autoReconnect_ = on;
-  settings_.WriteKey(kAutoReconnectKey, on ? settings::kOn : settings::kOff);
+  settings_.WriteKey(settings::key::kAutoReconnect, on ? settings::kOn : settings::kOff);
   if (switchAction_ != nullptr) switchAction_->setChecked(on);
   if (!on) {
     if (autoLoginPending_) EndAutoLogin();

@@ -39,9 +39,6 @@ enum class ConnectionState {
   Lost,  // the next attempt is scheduled
 };
 
-// The settings key of the switch; anything but "假" counts as on, so it is on from the first start.
-inline constexpr std::string_view kAutoReconnectKey = "DXZDCL";
-
 // The main window's controls that follow the connection; they stay owned by the window.
 struct ConnectionControls {
   QPushButton* connect = nullptr;  // 按钮_连接服务器

@@ -7,19 +7,16 @@
 
 #include "account/AccountServices.h"
 #include "app/ConnectionKeeper.h"
+#include "app/MainWindowLayout.h"
 #include "settings/ClientEnvironment.h"
 #include "settings/SettingsStore.h"
 
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTableView;
-class QTreeWidget;
 
 namespace qarnis::ui {
 class MessageService;
@@ -118,18 +115,17 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The wiring, in the order the constructor runs it, before the creation steps.
   void BuildMenu();
+  void TakeControls(const MainWindowControls& controls);
+  void ConnectSwitches();
+  void CreateControllers(const MainWindowControls& controls);
   void AddKeysAndHints();
-  // On a screen too small for the window, the window shrinks to the screen and its client area scrolls.
-  void FitToScreen();
-  QString HostWithPort(const std::string& host) const;
-  void BuildHeader(QWidget* central);
-  void BuildTipsPage(QWidget* page);
-  void BuildLivePage(QWidget* page);
-  void FitTabsToPages();
-  void RedrawBanner();
-  void CreateControllers();
+
+  // Saved credentials and the two alert switches, from the settings file.
   void ApplySettingsAtStart();
+  QString HostWithPort(const std::string& host) const;
+  void RedrawBanner();
   void OnRememberAccountClicked(bool ticked);
   void CreateConnection();
   // The banner as before the first login: no welcome over a dead link.
@@ -160,40 +156,23 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   ConnectionStatus* status_ = nullptr;
   std::unique_ptr<NativeCloseWatch> closeWatch_;
 
-  // Header
-  BannerSource* bannerSource_ = nullptr;
-  BannerDisplay* bannerDisplay_ = nullptr;
-  QTimer* keepAliveTimer_ = nullptr;  // 时钟_向服务器报道
-  QTabWidget* tabs_ = nullptr;
+  QTimer* keepAliveTimer_ = nullptr;  // sends the keep-alive every minute while connected
   QMenu* optionsMenu_ = nullptr;
 
-  // Page "今日推介"
-  QTreeWidget* noticesList_ = nullptr;          // 超级列表框4
-  QPushButton* connectButton_ = nullptr;        // 按钮_连接服务器
-  QComboBox* serverChoice_ = nullptr;           // 组合框_服务器选择
-  QCheckBox* popupSwitch_ = nullptr;            // 选择框_右下角弹窗
-  QCheckBox* soundSwitch_ = nullptr;            // 选择框_开启声音提示
-  QLineEdit* accountEdit_ = nullptr;            // 编辑框_账号
-  QLineEdit* passwordEdit_ = nullptr;           // 编辑框_密码
-  QCheckBox* rememberBox_ = nullptr;            // 选择框_记住帐号
-  QPushButton* loginButton_ = nullptr;          // 按钮_登录
-  QPushButton* registerButton_ = nullptr;       // 超级按钮_注册帐号
-  QPushButton* passwordButton_ = nullptr;       // 超级按钮_修改密码
-  QTreeWidget* recommendationsList_ = nullptr;  // 超级列表框3
-  QTableView* historyGrid_ = nullptr;           // 高级表格_球赛历史
-  QLabel* statTotal_ = nullptr;                 // 标签6
-  QLabel* statRecent_ = nullptr;                // 标签7
-  QLabel* statWin_ = nullptr;
-  QLabel* statHalfWin_ = nullptr;
-  QLabel* statPush_ = nullptr;
-  QLabel* statLoss_ = nullptr;
-  QLabel* statHalfLoss_ = nullptr;
-  QLabel* statRateCaption_ = nullptr;
-  QLabel* statRate_ = nullptr;
-
-  // Page "即时比分"
-  QTableView* liveList_ = nullptr;   // 超级列表框1
-  QLineEdit* bannerText_ = nullptr;  // 编辑框1
+  // The controls the window wires itself, out of those BuildMainWindowControls placed; the lists, the grid
+  // and the statistics go to their controllers.
+  QTabWidget* tabs_ = nullptr;
+  BannerSource* bannerSource_ = nullptr;
+  BannerDisplay* bannerDisplay_ = nullptr;
+  QLineEdit* bannerText_ = nullptr;
+  QPushButton* connectButton_ = nullptr;
+  QComboBox* serverChoice_ = nullptr;
+  QCheckBox* popupSwitch_ = nullptr;
+  QCheckBox* soundSwitch_ = nullptr;
+  QLineEdit* accountEdit_ = nullptr;
+  QLineEdit* passwordEdit_ = nullptr;
+  QCheckBox* rememberBox_ = nullptr;
+  QPushButton* loginButton_ = nullptr;
 };
 
 }  // namespace qarnis::app

@@ -30,10 +30,7 @@ void WindowReplies::ResetTipsViews() { window_.Tips().ResetViews(); }
 
 void WindowReplies::SetTipsHolders(const std::string& recommendations, const std::string& history,
                                    const std::string& notices) {
-  tips::TipsController& tips = window_.Tips();
-  tips.recommendationsHolder = recommendations;
-  tips.historyHolder = history;
-  tips.noticesHolder = notices;
+  window_.Tips().SetHolders(recommendations, history, notices);
 }
 
 void WindowReplies::FillFirstLoginData() { window_.Tips().FillFirstLoginData(); }

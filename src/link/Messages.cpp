@@ -45,18 +45,19 @@ std::string PasswordChangeByMobile(std::string_view account, std::string_view mo
   return Join(keyword::PasswordChange, {account, mobile, newPassword});
 }
 
-std::string PasswordChangeRequest(int mode, std::string_view account, std::string_view email,
+std::string PasswordChangeRequest(PasswordChangeMode mode, std::string_view account, std::string_view email,
                                   std::string_view mobile, std::string_view newPassword) {
   switch (mode) {
-    case 1:
+    case PasswordChangeMode::EmailAndMobile:
       return PasswordChangeByEmailAndMobile(account, email, newPassword, mobile);
-    case 2:
+    case PasswordChangeMode::EmailOnly:
       return PasswordChangeByEmail(account, email, newPassword);
-    case 3:
+    case PasswordChangeMode::MobileOnly:
       return PasswordChangeByMobile(account, mobile, newPassword);
-    default:
-      return {};
+    case PasswordChangeMode::None:
+      break;
   }
+  return {};
 }
 
 const std::string& ReplyFields::Field(std::size_t index) const {

@@ -52,8 +52,11 @@ std::string PasswordChangeByEmail(std::string_view account, std::string_view ema
 // Mode 3: account, mobile, new password.
 std::string PasswordChangeByMobile(std::string_view account, std::string_view mobile,
                                    std::string_view newPassword);
-// The form of `mode` (1, 2 or 3; any other mode gives an empty text, which the link does not send).
-std::string PasswordChangeRequest(int mode, std::string_view account, std::string_view email,
+// Which form of the password change request goes out: 1 e-mail and mobile, 2 e-mail only, 3 mobile only;
+// None before the first one of a run.
+enum class PasswordChangeMode { None = 0, EmailAndMobile = 1, EmailOnly = 2, MobileOnly = 3 };
+// The form of `mode`; None gives an empty text, which the link does not send.
+std::string PasswordChangeRequest(PasswordChangeMode mode, std::string_view account, std::string_view email,
                                   std::string_view mobile, std::string_view newPassword);
 
 // A reply cut at FieldSep. A field that is not there reads as an empty text, so a short reply is handled

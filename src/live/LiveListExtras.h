@@ -10,6 +10,7 @@
 #include <string>
 
 #include "live/FollowedMatches.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 class QMenu;
@@ -49,8 +50,8 @@ class LiveListProxy : public QSortFilterProxyModel {
 class LiveListExtras : public QObject {
   Q_OBJECT
  public:
-  static constexpr const char* kHiddenLeaguesKey = "BFSXLS";
-  static constexpr const char* kPinKey = "GZZD";
+  static constexpr std::string_view kHiddenLeaguesKey = settings::key::kHiddenLeagues;
+  static constexpr std::string_view kPinKey = settings::key::kPinFollowed;
 
   // Puts the proxy between `model` and `view`, sets the list up and reads the followed file and the keys.
   LiveListExtras(QTableView* view, LiveListModel* model, const std::string& followedFile,

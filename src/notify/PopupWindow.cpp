@@ -40,7 +40,7 @@ PopupWindow::PopupWindow(const QString& word, QWidget* parent)
 
   picture_ = new QLabel(this);
   picture_->setObjectName(QStringLiteral("图片框1"));
-  picture_->setGeometry(0, 0, 254, 132);
+  picture_->setGeometry(QRect(QPoint(0, 0), kPictureSize));
   picture_->setPixmap(BackgroundPicture());
 
   message_ = new QLabel(this);
@@ -159,21 +159,21 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
 QString PopupWindow::Message() const { return message_->text(); }
 
 QPixmap PopupWindow::BackgroundPicture() {
-  QPixmap picture = ui::SharpPixmap({254, 132});
+  QPixmap picture = ui::SharpPixmap(kPictureSize);
   picture.fill(Qt::white);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
 
-  QLinearGradient sky(0, 0, 0, 132);
+  QLinearGradient sky(0, 0, 0, kPictureSize.height());
   sky.setColorAt(0.0, QColor(0xf4, 0xf8, 0xfd));
   sky.setColorAt(0.55, QColor(0xdc, 0xe9, 0xf7));
   sky.setColorAt(1.0, QColor(0xc3, 0xd8, 0xef));
-  painter.fillRect(QRect(0, 0, 254, 132), sky);
+  painter.fillRect(QRect(QPoint(0, 0), kPictureSize), sky);
 
   // A faint pitch line along the bottom ties the picture to the football theme.
   painter.setPen(QPen(QColor(255, 255, 255, 150), 1.5));
-  painter.drawLine(QPointF(0, 112), QPointF(254, 112));
-  painter.drawEllipse(QPointF(127, 112), 26, 9);
+  painter.drawLine(QPointF(0, 112), QPointF(kPictureSize.width(), 112));
+  painter.drawEllipse(QPointF(kPictureSize.width() / 2.0, 112), 26, 9);
 
   // The small bell in the lower-left corner.
   const QPointF bell(22, 110);

@@ -14,8 +14,9 @@ class PopupWindow : public QWidget {
  public:
   static constexpr int kWidth = 260;
   static constexpr int kHeight = 160;
-  static constexpr int kRise = 210;     // how far above the screen's bottom edge the window stops
-  static constexpr int kSlideStep = 5;  // pixels per slide tick
+  static constexpr QSize kPictureSize{254, 132};  // the background picture in the window's top-left corner
+  static constexpr int kRise = 210;               // how far above the screen's bottom edge the window stops
+  static constexpr int kSlideStep = 5;            // pixels per slide tick
   static constexpr int kSlideMs = 10;
   static constexpr int kCloseMs = 100;
   static constexpr int kStandTicks = 100;  // close ticks before the fade begins
@@ -44,7 +45,7 @@ class PopupWindow : public QWidget {
   int TargetTop() const { return targetTop_; }
   int CloseTicks() const { return closeTicks_; }
 
-  // The background picture of "图片框1", 254 x 132.
+  // The background picture, kPictureSize.
   static QPixmap BackgroundPicture();
 
  protected:

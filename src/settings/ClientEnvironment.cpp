@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/FileIo.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 namespace qarnis::settings {
@@ -101,12 +102,12 @@ ClientEnvironment ClientEnvironment::InFolder(const std::string& folder) {
 
 void ClientEnvironment::ApplyHostOverrides() {
   SettingsStore store(settingsFile);
-  static constexpr const char* kHostKeys[3] = {"FWQ1", "FWQ2", "FWQ3"};
+  static_assert(key::kServerHosts.size() == std::tuple_size_v<decltype(serverHosts)>);
   for (std::size_t i = 0; i < serverHosts.size(); ++i) {
-    std::string host = store.ReadKey(kHostKeys[i]);
+    std::string host = store.ReadKey(key::kServerHosts[i]);
     if (!host.empty()) serverHosts[i] = host;
   }
-  std::string live = store.ReadKey("BFZD");
+  std::string live = store.ReadKey(key::kLiveHost);
   if (!live.empty()) liveHost = live;
 }
 

@@ -46,8 +46,8 @@ struct ClientEnvironment {
   // All three files in one folder (created when missing); hosts as in Defaults.
   static ClientEnvironment InFolder(const std::string& folder);
 
-  // The optional settings keys "FWQ1".."FWQ3" and "BFZD" replace the built-in hosts when present and
-  // non-empty. The client never writes them.
+  // The optional host keys of the settings file (key::kServerHosts, key::kLiveHost) replace the built-in
+  // hosts when present and non-empty. The client never writes them.
   void ApplyHostOverrides();
 };
 

@@ -1,10 +1,14 @@
 #pragma once
 // Counting of history results and the hit-rate text of the full history view.
 #include <string>
+#include <string_view>
 
 #include "tips/TipRecords.h"
 
 namespace qarnis::tips {
+
+// The one account that sees its whole history with the counts and the hit rate, matched byte for byte.
+inline constexpr std::string_view kSpecialAccount = "mossfield4";
 
 struct ResultCounts {
   long long win = 0;

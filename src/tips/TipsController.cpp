@@ -86,6 +86,17 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
 
 TipsController::~TipsController() = default;
 
+TipsController::LiveFeedHold::LiveFeedHold(TipsController& owner, Start start)
+    : owner_(owner), alive_(owner.alive_), outermost_(owner.holds_++ == 0) {
+  if (start == Start::Pause) owner_.Pause();
+}
+
+TipsController::LiveFeedHold::~LiveFeedHold() {
+  if (alive_.expired()) return;
+  --owner_.holds_;
+  if (outermost_) owner_.Resume();
+}
+
 void TipsController::Pause() {
   if (hooks_.pauseLiveFeed) hooks_.pauseLiveFeed();
 }
@@ -123,30 +134,29 @@ bool TipsController::Settle() {
 // --- recommendations -------------------------------------------------------------------------------------
 
 void TipsController::DataPush(const std::string& field1) {
-  Pause();
-  recommendationsHolder.clear();
+  const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
+  recommendationsHolder_.clear();
   w_.recommendations->clear();
-  recommendationsHolder = field1;
+  recommendationsHolder_ = field1;
   FillRecommendations();
 }
 
 void TipsController::EmptyPush() {
   w_.recommendations->clear();
-  recommendationsHolder.clear();
+  recommendationsHolder_.clear();
 }
 
 void TipsController::AppendRecommendationRows() {
-  for (std::string_view line : text::SplitViews(recommendationsHolder, kLineBreak)) {
+  for (std::string_view line : text::SplitViews(recommendationsHolder_, kLineBreak)) {
     AppendRecommendationRow(w_.recommendations, ParseTipRecord(line));
   }
 }
 
 void TipsController::FillRecommendations() {
-  if (!recommendationsHolder.empty()) {
+  if (!recommendationsHolder_.empty()) {
     AppendRecommendationRows();
     Announce(QStringLiteral("新消息推送"));
   }
-  Resume();
 }
 
 // --- history ---------------------------------------------------------------------------------------------
@@ -173,7 +183,7 @@ void TipsController::ApplyHistoryGridLayout(int lastRow) {
 
 void TipsController::FillGridRows(ResultCounts* counts) {
   model_->SetPictureColumn(HistoryGridModel::kPictureColumn);
-  const std::vector<std::string_view> lines = text::SplitViews(historyHolder, kLineBreak);
+  const std::vector<std::string_view> lines = text::SplitViews(historyHolder_, kLineBreak);
   const int rows = model_->rowCount();
   model_->BeginBulkUpdate();
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -193,38 +203,41 @@ void TipsController::FillGridRows(ResultCounts* counts) {
 }
 
 void TipsController::HistoryPush(const std::string& field1) {
-  Pause();
-  historyHolder.clear();
+  const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
+  historyHolder_.clear();
   const RecordFile file(hooks_.historyFile);
   // When the disk refuses the write, the pushed record is still shown (the file keeps its old content).
   const std::string content =
       file.Prepend(field1) ? file.Read() : field1 + std::string(kLineBreak) + file.Read();
   const bool special = IsSpecialAccount();
-  historyHolder = FirstLines(content, special ? 0 : kRecentHistoryLines);
+  historyHolder_ = FirstLines(content, special ? 0 : kRecentHistoryLines);
   model_->Clear();
   if (!Settle()) return;
-  if (!special) {
-    ApplyHistoryGridLayout(HistoryGridModel::kDesignRows);
-    FillRecentHistory();
-  } else if (historyHolder.empty()) {
-    Resume();
-  } else {
-    FillFullHistory();
+  if (special) {
+    FillFullHistory();  // with an empty holder it does nothing, and the hold above still resumes
+    return;
   }
+  ApplyHistoryGridLayout(HistoryGridModel::kDesignRows);
+  FillRecentHistory();
 }
 
 void TipsController::FillRecentHistory() {
-  if (!historyHolder.empty()) FillGridRows(nullptr);
-  Resume();
+  if (!historyHolder_.empty()) FillGridRows(nullptr);
+}
+
+void TipsController::ShowFullHistory(const std::string& fullHistory) {
+  historyHolder_.clear();
+  historyHolder_ = fullHistory;
+  FillFullHistory();
 }
 
 void TipsController::FillFullHistory() {
-  if (historyHolder.empty()) return;
-  Pause();
+  if (historyHolder_.empty()) return;
+  const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   w_.recent->hide();
   w_.total->show();
   const RecordFile file(hooks_.historyFile);
-  const std::string content = file.Replace(historyHolder) ? file.Read() : historyHolder;
+  const std::string content = file.Replace(historyHolder_) ? file.Read() : historyHolder_;
   const std::size_t n = text::SplitViews(content, kLineBreak).size();
   for (QLabel* label : {w_.win, w_.halfWin, w_.push, w_.loss, w_.halfLoss, w_.rateCaption, w_.rate})
     label->show();
@@ -243,7 +256,6 @@ void TipsController::FillFullHistory() {
   w_.rate->setText(QString::fromStdString(HitRateText(counts)));
   w_.total->setText(QStringLiteral("总场次 ") + QString::number(n) + QStringLiteral("场："));
   FitStatisticsRow();
-  Resume();
 }
 
 void TipsController::FitStatisticsRow() {
@@ -263,36 +275,42 @@ void TipsController::FitStatisticsRow() {
 // --- notices ---------------------------------------------------------------------------------------------
 
 void TipsController::AppendNoticeRows() {
-  for (std::string_view line : text::SplitViews(noticesHolder, kLineBreak)) {
+  for (std::string_view line : text::SplitViews(noticesHolder_, kLineBreak)) {
     AppendNoticeRow(w_.notices, ParseNoticeRecord(line));
   }
 }
 
 void TipsController::NoticePush(const std::string& field1) {
-  Pause();
-  noticesHolder.clear();
+  const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
+  noticesHolder_.clear();
   w_.notices->clear();
   const RecordFile file(hooks_.noticesFile);
   const std::string content =
       file.Prepend(field1) ? file.Read() : field1 + std::string(kLineBreak) + file.Read();
-  noticesHolder = FirstLines(content, kRecentNoticeLines);
+  noticesHolder_ = FirstLines(content, kRecentNoticeLines);
   FillNotices();
 }
 
 void TipsController::FillNotices() {
-  if (!noticesHolder.empty()) {
+  if (!noticesHolder_.empty()) {
     AppendNoticeRows();
     Announce(QStringLiteral("新的公告"));
   }
-  Resume();
 }
 
 // --- first login and reset -------------------------------------------------------------------------------
 
 void TipsController::EmptyHolders() {
-  recommendationsHolder.clear();
-  historyHolder.clear();
-  noticesHolder.clear();
+  recommendationsHolder_.clear();
+  historyHolder_.clear();
+  noticesHolder_.clear();
+}
+
+void TipsController::SetHolders(const std::string& recommendations, const std::string& history,
+                                const std::string& notices) {
+  recommendationsHolder_ = recommendations;
+  historyHolder_ = history;
+  noticesHolder_ = notices;
 }
 
 void TipsController::ResetViews() {
@@ -303,16 +321,16 @@ void TipsController::ResetViews() {
 }
 
 void TipsController::FillFirstLoginData() {
-  if (!recommendationsHolder.empty()) AppendRecommendationRows();
-  if (!historyHolder.empty()) {
-    RecordFile(hooks_.historyFile).Replace(historyHolder);
+  const LiveFeedHold hold(*this, LiveFeedHold::Start::AlreadyPaused);
+  if (!recommendationsHolder_.empty()) AppendRecommendationRows();
+  if (!historyHolder_.empty()) {
+    RecordFile(hooks_.historyFile).Replace(historyHolder_);
     FillGridRows(nullptr);
   }
-  if (!noticesHolder.empty()) {
-    RecordFile(hooks_.noticesFile).Replace(noticesHolder);
+  if (!noticesHolder_.empty()) {
+    RecordFile(hooks_.noticesFile).Replace(noticesHolder_);
     AppendNoticeRows();
   }
-  Resume();
 }
 
 // --- double-clicks ---------------------------------------------------------------------------------------

@@ -21,7 +21,6 @@ class QWidget;
 
 namespace qarnis::tips {
 
-inline constexpr std::string_view kSpecialAccount = "mossfield4";
 inline constexpr int kRecentHistoryLines = 50;
 inline constexpr int kRecentNoticeLines = 30;
 
@@ -59,26 +58,30 @@ class TipsController : public QObject {
   TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* dialogParent);
   ~TipsController() override;
 
-  // The three holders (编辑框_临时今日推荐, 编辑框_临时历史球赛, 编辑框_临时公告), GBK.
-  std::string recommendationsHolder;
-  std::string historyHolder;
-  std::string noticesHolder;
-
   void DataPush(const std::string& field1);     // "ShuJuTuiSong"
   void EmptyPush();                             // "TuiSongKongShuJu"
   void HistoryPush(const std::string& field1);  // "LiShuDuiCuo"
   void NoticePush(const std::string& field1);   // "LiShiGongGao"
 
+  // The first-login data: the holders are emptied, the views reset when the connect button opened the link,
+  // the three payloads put into the holders, and the fill shows them. The live feed is paused before (by the
+  // dispatcher) and the fill resumes it once, at its end.
   void EmptyHolders();
   // Deletes the rows of both lists, clears the grid and applies the layout to its 51 design rows.
   void ResetViews();
-  // Recommendations, history and notices steps from the holders; ends with the resume of the live feed.
+  void SetHolders(const std::string& recommendations, const std::string& history, const std::string& notices);
   void FillFirstLoginData();
-  void FillRecommendations();
-  void FillRecentHistory();
-  void FillFullHistory();
-  void FillNotices();
+
+  // The special account's full history from its login reply: the grid shows every record with the counts
+  // and the hit rate. An empty text changes nothing, and leaves the live feed alone.
+  void ShowFullHistory(const std::string& fullHistory);
+
   void ApplyHistoryGridLayout(int lastRow);
+
+  // What the three lists were last filled from, GBK, as received or as read back from the files.
+  const std::string& RecommendationsHolder() const { return recommendationsHolder_; }
+  const std::string& HistoryHolder() const { return historyHolder_; }
+  const std::string& NoticesHolder() const { return noticesHolder_; }
 
   HistoryGridModel* HistoryModel() { return model_; }
   SelectedMatch& Selected() { return selectedMatch_; }
@@ -90,10 +93,32 @@ class TipsController : public QObject {
   void OpenNoticeDetail();
 
  private:
+  // Holds the live feed still while a view is rebuilt and resumes it on every way out of the rebuild. Holds
+  // nest: an inner one pauses again (a pause is a state) but only the outermost resumes. When the controller
+  // is destroyed during the rebuild (the window closed in the settle), the hold touches nothing.
+  class LiveFeedHold {
+   public:
+    enum class Start { Pause, AlreadyPaused };
+    LiveFeedHold(TipsController& owner, Start start);
+    ~LiveFeedHold();
+    LiveFeedHold(const LiveFeedHold&) = delete;
+    LiveFeedHold& operator=(const LiveFeedHold&) = delete;
+
+   private:
+    TipsController& owner_;
+    std::weak_ptr<bool> alive_;
+    bool outermost_;
+  };
+
   void Pause();
   void Resume();
   void Announce(const QString& word);
   bool IsSpecialAccount() const;
+  // The fills of the pushes: each rebuilds its view from its holder; the push's hold resumes the live feed.
+  void FillRecommendations();
+  void FillRecentHistory();
+  void FillFullHistory();
+  void FillNotices();
   // Rows 1.. from the history holder; counts the results when `counts` is given.
   void FillGridRows(ResultCounts* counts);
   void AppendRecommendationRows();
@@ -104,6 +129,10 @@ class TipsController : public QObject {
   // one before it reaches.
   void FitStatisticsRow();
 
+  // The three holders of the pushed texts, GBK; written only here.
+  std::string recommendationsHolder_;
+  std::string historyHolder_;
+  std::string noticesHolder_;
   TipsWidgets w_;
   TipsHooks hooks_;
   QPointer<QWidget> dialogParent_;
@@ -111,6 +140,7 @@ class TipsController : public QObject {
   SelectedMatch selectedMatch_;
   SelectedNotice selectedNotice_;
   std::shared_ptr<bool> alive_;
+  int holds_ = 0;  // live-feed holds open now
   static constexpr std::size_t kStatisticsLabels = 8;
   std::array<int, kStatisticsLabels> statisticsX_{};  // where the window placed each statistics label
 };

@@ -28,7 +28,9 @@
 #include "DemoData.h"
 #include "WireConnection.h"
 #include "link/Messages.h"
+#include "settings/ClientVersion.h"
 #include "text/GbkText.h"
+#include "tips/HitRate.h"
 
 namespace qarnis::demo {
 namespace {
@@ -163,8 +165,9 @@ class AccountBook {
   void Load() {
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
-      for (const char* line : {"mossfield4\tqarnis4\tmoss@example.com\t13800000004\tactive",
-                               "demo\tdemo123\tdemo@example.com\t13800000001\tactive",
+      const std::string special =
+          std::string(tips::kSpecialAccount) + "\tqarnis4\tmoss@example.com\t13800000004\tactive";
+      for (const char* line : {special.c_str(), "demo\tdemo123\tdemo@example.com\t13800000001\tactive",
                                "张伟\t888888\tzhangwei@example.com\t13900000002\tactive",
                                "frozen1\tfrozen1\tfrozen@example.com\t13700000003\tfrozen"}) {
         AddLine(line, 0);
@@ -247,7 +250,6 @@ struct Service {
 
 constexpr std::size_t kRecentHistory = 50;
 constexpr std::size_t kFullHistory = 150;
-constexpr const char* kSpecialAccount = "mossfield4";
 
 // What one logged-in client has been shown, so each tick sends only what changed since.
 struct Session {
@@ -344,10 +346,10 @@ void ServeTips(WireConnection& c, AccountBook& book, Received& received, const S
       const long long now = service.Now();
       // The special account keeps its whole history, in the login reply and in the first data alike, so
       // its file and its counts stay the full record.
-      const bool special = at(0) == kSpecialAccount;
+      const bool special = at(0) == tips::kSpecialAccount;
       const std::string history = service.data.HistoryLines(now, special ? kFullHistory : kRecentHistory);
-      SendNoted(c, Fields({kw::LoginAccepted, "1.005", "http://127.0.0.1/qarnis/download", "VIP",
-                           special ? history : std::string()}));
+      SendNoted(c, Fields({kw::LoginAccepted, settings::kClientVersion, "http://127.0.0.1/qarnis/download",
+                           "VIP", special ? history : std::string()}));
       SendNoted(c, Fields({kw::FirstLoginData, service.data.RecommendationLines(now), history,
                            service.data.NoticeLines(now)}));
       session.lastCheck = now;

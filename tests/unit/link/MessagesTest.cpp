@@ -28,13 +28,16 @@ TEST(Catalogue, RequestsAreJoinedExactlyAsTyped) {
       {LoginRequest("a|||||b", "c"), "QARNYongHuDengLu" + FS + "a|||||b|||||c"},
       {KeepAliveRequest(), "cs"},
       {RegistrationRequest("u", "p", "e@x", "139"), "QARNZhuCeDeZhangHao" + FS + "u|||||p|||||e@x|||||139"},
-      {PasswordChangeRequest(1, "u", "e@x", "139", "np"), "QARNXiuGaiMiMa" + FS + "u|||||e@x|||||np|||||139"},
-      {PasswordChangeRequest(2, "u", "e@x", "139", "np"), "QARNXiuGaiMiMa" + FS + "u|||||e@x|||||np"},
-      {PasswordChangeRequest(3, "u", "e@x", "139", "np"), "QARNXiuGaiMiMa" + FS + "u|||||139|||||np"},
+      {PasswordChangeRequest(PasswordChangeMode::EmailAndMobile, "u", "e@x", "139", "np"),
+       "QARNXiuGaiMiMa" + FS + "u|||||e@x|||||np|||||139"},
+      {PasswordChangeRequest(PasswordChangeMode::EmailOnly, "u", "e@x", "139", "np"),
+       "QARNXiuGaiMiMa" + FS + "u|||||e@x|||||np"},
+      {PasswordChangeRequest(PasswordChangeMode::MobileOnly, "u", "e@x", "139", "np"),
+       "QARNXiuGaiMiMa" + FS + "u|||||139|||||np"},
       {PasswordChangeByEmailAndMobile("u", "e", "n", "m"), "QARNXiuGaiMiMa" + FS + "u|||||e|||||n|||||m"},
       {PasswordChangeByEmail("u", "e", "n"), "QARNXiuGaiMiMa" + FS + "u|||||e|||||n"},
       {PasswordChangeByMobile("u", "m", "n"), "QARNXiuGaiMiMa" + FS + "u|||||m|||||n"},
-      {PasswordChangeRequest(4, "u", "e", "m", "n"), ""},
+      {PasswordChangeRequest(PasswordChangeMode::None, "u", "e", "m", "n"), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.built, c.expected);
 }

@@ -15,8 +15,10 @@
 #include "notify/PopupWindow.h"
 #include "notify/ServerNoticeWindow.h"
 #include "notify/UpdateWindow.h"
+#include "text/GbkText.h"
 #include "tips/MatchWindow.h"
 #include "tips/NoticeDetailWindow.h"
+#include "tips/TipsController.h"
 #include "ui/MessageService.h"
 
 namespace qarnis::app {
@@ -131,6 +133,40 @@ TEST_P(MainWindowCloseTest, EndsTheProgramCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(OtherWindows, MainWindowCloseTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class MainWindowCloseDuringRebuildTest : public ::testing::Test,
+                                         protected qarnis::testing::MainWindowHarness {};
+
+// A history push waits a second for its view with the window's events running; the window closed then must
+// not find its live feed resumed when the push ends: the shutdown paused and stopped it for good.
+TEST_F(MainWindowCloseDuringRebuildTest, AHistoryPushEndingAfterTheCloseLeavesTheFeedStopped) {
+  live::LiveFeedThread liveFeed;
+  WindowServices services = Services();
+  services.environment.liveHost = "127.0.0.1:" + std::to_string(qarnis::testing::FreePort());
+  services.liveFeed = &liveFeed;
+  services.startLiveFeed = true;
+  MainWindow& w = Open(services);
+  w.show();
+  ASSERT_TRUE(liveFeed.Running());
+
+  bool pushEnded = false;
+  QTimer::singleShot(0, &w, [&] {
+    QTimer::singleShot(0, &w, [&] { w.close(); });  // runs inside the push's settle
+    w.Tips().HistoryPush(text::Utf8ToGbk("英超，05-01 20:00，主队，2:1，客队，，，，，，，，完场，赢，"));
+    pushEnded = true;
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  giveUp.start(10000);
+  const int status = QApplication::exec();
+
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(pushEnded);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(liveFeed.Running());
+  EXPECT_TRUE(liveFeed.IsPaused()) << "the push's end resumed the feed after the shutdown";
+}
 
 }  // namespace
 }  // namespace qarnis::app

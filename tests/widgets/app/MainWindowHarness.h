@@ -17,6 +17,7 @@
 #include "ToolProcess.h"
 #include "app/MainWindow.h"
 #include "link/ServerLink.h"
+#include "settings/SettingsKeys.h"
 
 namespace qarnis::testing {
 
@@ -72,7 +73,7 @@ class MainWindowHarness {
   // For the tests of the described lost link: no automatic reconnection. The settings file then exists, so
   // the first-start defaults are not written.
   void AutoReconnectOff() {
-    settings::SettingsStore(environment.settingsFile).WriteKey(app::kAutoReconnectKey, settings::kOff);
+    settings::SettingsStore(environment.settingsFile).WriteKey(settings::key::kAutoReconnect, settings::kOff);
   }
 
   template <class W>

@@ -182,8 +182,7 @@ TEST_F(MainWindowLayoutTest, EveryTextFitsItsControlBeforeAndAfterAFullHistory) 
       {"back to 60", 60, {"输"}, QStringLiteral("总场次 60场："), QStringLiteral("赢半:0")},
   };
   for (const Case& c : cases) {
-    w.Tips().historyHolder = HistoryText(c.records, c.results);
-    w.Tips().FillFullHistory();
+    w.Tips().ShowFullHistory(HistoryText(c.records, c.results));
     ASSERT_EQ(Find<QLabel>("标签6")->text(), c.total) << c.name;
     ASSERT_EQ(Find<QLabel>("标签_赢半")->text(), c.halfWin) << c.name;
     ExpectEveryTextFits(tipsPage, c.name);

@@ -198,9 +198,9 @@ TEST_F(MainWindowLinkTest, FirstLoginDataOnTheStartUpConnectionAddsBelowTheOldRo
   EXPECT_EQ(Find<QTreeWidget>("超级列表框4")->topLevelItemCount(), 2);
   EXPECT_EQ(w.ReconnectMark(), 0);
   // The holders keep the last payloads, exactly as received.
-  EXPECT_EQ(w.Tips().recommendationsHolder, ui::FromQ(QString::fromUtf8(kRecommendation.c_str())));
-  EXPECT_EQ(w.Tips().historyHolder, "");
-  EXPECT_EQ(w.Tips().noticesHolder, ui::FromQ(QString::fromUtf8(kNotice.c_str())));
+  EXPECT_EQ(w.Tips().RecommendationsHolder(), ui::FromQ(QString::fromUtf8(kRecommendation.c_str())));
+  EXPECT_EQ(w.Tips().HistoryHolder(), "");
+  EXPECT_EQ(w.Tips().NoticesHolder(), ui::FromQ(QString::fromUtf8(kNotice.c_str())));
   EXPECT_TRUE(sound.played == 0);  // first-login data are not announced
 }
 

@@ -20,6 +20,7 @@
 #include "MainWindowHarness.h"
 #include "app/ConnectionStatus.h"
 #include "app/HeaderBanner.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 #include "text/GbkText.h"
 #include "tips/HistoryGridModel.h"
@@ -227,7 +228,7 @@ TEST_F(ReconnectionTest, TheSwitchIsAMenuEntryKeptInItsOwnKeyAndOffKeepsTheDescr
   EXPECT_TRUE(entry->isChecked()) << "on from the first start";
   EXPECT_TRUE(window->OptionsMenu()->actions().contains(entry));
   entry->trigger();
-  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(kAutoReconnectKey), settings::kOff);
+  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(settings::key::kAutoReconnect), settings::kOff);
 
   // The next start reads it; a lost connection then waits for the user, as described.
   MainWindow& w = Open(server->Port());
@@ -245,7 +246,7 @@ TEST_F(ReconnectionTest, TheSwitchIsAMenuEntryKeptInItsOwnKeyAndOffKeepsTheDescr
   // Switched on again, the lost server is tried on the schedule.
   ASSERT_TRUE(server->Start());
   entry->trigger();
-  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(kAutoReconnectKey), settings::kOn);
+  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(settings::key::kAutoReconnect), settings::kOn);
   EXPECT_TRUE(WaitUntil([&] { return State() == ConnectionState::Connected; }));
 }
 

@@ -12,6 +12,7 @@
 #include "app/ConnectionStatus.h"
 #include "live/LiveFeedThread.h"
 #include "live/LiveListModel.h"
+#include "settings/SettingsKeys.h"
 #include "settings/SettingsStore.h"
 
 namespace qarnis::app {
@@ -76,7 +77,7 @@ TEST_F(StartUpConnectionTest, TheFailureComesOverTheVisibleWindowWhenTheAttemptE
   for (bool autoReconnect : {false, true}) {
     SCOPED_TRACE(autoReconnect ? "switch on" : "switch off");
     settings::SettingsStore(environment.settingsFile)
-        .WriteKey(kAutoReconnectKey, autoReconnect ? settings::kOn : settings::kOff);
+        .WriteKey(settings::key::kAutoReconnect, autoReconnect ? settings::kOn : settings::kOff);
     VisibilityRecordingMessages boxes;
     WindowServices services = Services();
     services.environment.tipsPort = static_cast<std::uint16_t>(silent.Port());

@@ -48,7 +48,7 @@ TEST_F(RecommendationsTest, DataPushShowsExactlyItsLinesAndAnnounces) {
     controller_->DataPush(c.payload);
     QTreeWidget* list = widgets_.recommendations;
     ASSERT_EQ(list->topLevelItemCount(), c.rows) << c.name;
-    EXPECT_EQ(controller_->recommendationsHolder, c.payload) << c.name;
+    EXPECT_EQ(controller_->RecommendationsHolder(), c.payload) << c.name;
     EXPECT_EQ(announced_, QStringList{QStringLiteral("新消息推送")}) << c.name;
     EXPECT_EQ(pauses_, 1) << c.name;
     EXPECT_EQ(resumes_, 1) << c.name;
@@ -103,7 +103,7 @@ TEST_F(RecommendationsTest, EmptyPushesEmptyTheListSilently) {
 
   controller_->EmptyPush();
   EXPECT_EQ(widgets_.recommendations->topLevelItemCount(), 0);
-  EXPECT_TRUE(controller_->recommendationsHolder.empty());
+  EXPECT_TRUE(controller_->RecommendationsHolder().empty());
   EXPECT_TRUE(announced_.isEmpty());
   EXPECT_EQ(pauses_, 0) << "the empty push does not touch the live feed";
 
@@ -149,9 +149,8 @@ TEST_F(FirstLoginTest, AppendsToWhatIsShownUnlessTheViewsWereReset) {
 
     if (c.reset) controller_->ResetViews();
     controller_->EmptyHolders();
-    controller_->recommendationsHolder = Join({TipLine(1), TipLine(2)}, true);
-    controller_->historyHolder = Join(HistoryLines(60, 1), true);
-    controller_->noticesHolder = Join(notices, true);
+    controller_->SetHolders(Join({TipLine(1), TipLine(2)}, true), Join(HistoryLines(60, 1), true),
+                            Join(notices, true));
     paused_ = true;  // the dispatcher pauses before the first-login fill
     controller_->FillFirstLoginData();
 
@@ -160,8 +159,8 @@ TEST_F(FirstLoginTest, AppendsToWhatIsShownUnlessTheViewsWereReset) {
     EXPECT_TRUE(announced_.isEmpty()) << c.name;
     EXPECT_EQ(widgets_.recommendations->topLevelItemCount(), c.recommendations) << c.name;
     EXPECT_EQ(widgets_.notices->topLevelItemCount(), c.notices) << c.name;
-    EXPECT_EQ(ReadFile(HistoryPath()), controller_->historyHolder) << c.name;
-    EXPECT_EQ(ReadFile(NoticesPath()), controller_->noticesHolder) << c.name;
+    EXPECT_EQ(ReadFile(HistoryPath()), controller_->HistoryHolder()) << c.name;
+    EXPECT_EQ(ReadFile(NoticesPath()), controller_->NoticesHolder()) << c.name;
     EXPECT_EQ(Grid().rowCount(), 51) << c.name;
     EXPECT_EQ(Grid().CellText(1, 2), QStringLiteral("主队60")) << c.name;
     EXPECT_EQ(Grid().CellText(50, 2), QStringLiteral("主队11"))
@@ -206,7 +205,7 @@ TEST_F(HistoryTest, HundredTwentyRecordsAndAPushKeepAllInTheFileAndShowTheNewest
   WriteFile(HistoryPath(), Join(HistoryLines(120, 1), true));
   controller_->HistoryPush(HistoryLine(121));
   EXPECT_EQ(ReadFile(HistoryPath()), Join(HistoryLines(121, 1), true));
-  EXPECT_EQ(controller_->historyHolder, Join(HistoryLines(121, 72), true));
+  EXPECT_EQ(controller_->HistoryHolder(), Join(HistoryLines(121, 72), true));
   EXPECT_EQ(Grid().rowCount(), 51);
   EXPECT_EQ(Grid().CellText(1, 2), QStringLiteral("主队121"));
   EXPECT_EQ(Grid().CellText(50, 2), QStringLiteral("主队72"));
@@ -246,19 +245,17 @@ TEST_F(HistoryTest, SpecialAccountSeesEveryRecordWithCountsAndHitRate) {
 
 TEST_F(HistoryTest, FullHistoryReplacesTheFileAndOnlyPushesGiveZeroPercent) {
   WriteFile(HistoryPath(), "old\r\n");
-  controller_->historyHolder = Join({HistoryLine(2, "走"), HistoryLine(1, "走")}, true);
-  controller_->FillFullHistory();
+  controller_->ShowFullHistory(Join({HistoryLine(2, "走"), HistoryLine(1, "走")}, true));
   EXPECT_EQ(pauses_, 1);
   EXPECT_EQ(resumes_, 1);
-  EXPECT_EQ(ReadFile(HistoryPath()), controller_->historyHolder);
+  EXPECT_EQ(ReadFile(HistoryPath()), controller_->HistoryHolder());
   EXPECT_EQ(Grid().rowCount(), 3);
   EXPECT_EQ(widgets_.rate->text(), QStringLiteral("0%"));
   EXPECT_EQ(widgets_.push->text(), QStringLiteral("走:2"));
 
   // An empty holder does nothing at all: no pause, no resume, the file stays.
   pauses_ = resumes_ = 0;
-  controller_->historyHolder.clear();
-  controller_->FillFullHistory();
+  controller_->ShowFullHistory("");
   EXPECT_EQ(pauses_ + resumes_, 0);
   EXPECT_EQ(Grid().rowCount(), 3);
 }

@@ -65,12 +65,17 @@ class TipsFixture : public ::testing::Test {
     hooks.pauseLiveFeed = [this] {
       ++pauses_;
       paused_ = true;
+      feedLog_ += 'P';
     };
     hooks.resumeLiveFeed = [this] {
       ++resumes_;
       paused_ = false;
+      feedLog_ += 'R';
     };
-    hooks.announceNews = [this](const QString& word) { announced_ << word; };
+    hooks.announceNews = [this](const QString& word) {
+      announced_ << word;
+      feedLog_ += 'A';
+    };
     hooks.accountName = [this] { return account_; };
     hooks.historyFile = folder_.File("LTLiShiJiLu.txt");
     hooks.noticesFile = folder_.File("LTLiShiGongGao.txt");
@@ -109,6 +114,7 @@ class TipsFixture : public ::testing::Test {
   int resumes_ = 0;
   bool paused_ = false;
   QStringList announced_;
+  std::string feedLog_;  // the pauses, resumes and announcements in their order: "P", "R", "A"
 };
 
 }  // namespace qarnis::tips
