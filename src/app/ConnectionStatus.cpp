@@ -28,7 +28,11 @@ QString ConnectionStatusText(ConnectionState state, const QString& host, bool ne
 }
 
 ConnectionStatus::ConnectionStatus(ConnectionKeeper& keeper, QWidget* parent)
-    : QWidget(parent), keeper_(keeper), label_(new QLabel(this)), retry_(new QToolButton(this)) {
+    : QWidget(parent),
+      keeper_(keeper),
+      writeProblem_(new QLabel(this)),
+      label_(new QLabel(this)),
+      retry_(new QToolButton(this)) {
   setObjectName(QStringLiteral("ConnectionStatus"));
   label_->setObjectName(QStringLiteral("ConnectionStatusText"));
   label_->setTextFormat(Qt::PlainText);  // the host comes from the settings file
@@ -38,9 +42,18 @@ ConnectionStatus::ConnectionStatus(ConnectionKeeper& keeper, QWidget* parent)
   retry_->setAutoRaise(true);
   retry_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   retry_->setToolTip(QStringLiteral("不等倒计时，马上连接服务器"));
+  writeProblem_->setObjectName(QStringLiteral("WriteProblemText"));
+  writeProblem_->setTextFormat(Qt::PlainText);
+  writeProblem_->setText(QStringLiteral("记录未能存盘"));
+  QPalette warning = writeProblem_->palette();
+  warning.setColor(QPalette::WindowText, QColor(190, 0, 0));
+  writeProblem_->setPalette(warning);
+  writeProblem_->hide();
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(6, 0, 6, 0);
   layout->setSpacing(6);
+  layout->addWidget(writeProblem_);
+  layout->addSpacing(12);
   layout->addWidget(label_);
   layout->addWidget(retry_);
   connect(retry_, &QToolButton::clicked, &keeper_, &ConnectionKeeper::RetryNow);
@@ -80,7 +93,17 @@ void ConnectionStatus::Refresh() {
   palette.setColor(QPalette::WindowText, colour);
   label_->setPalette(palette);
   retry_->setVisible(state == ConnectionState::Lost || state == ConnectionState::NotConnected);
-  // The menu bar places its corner only when the corner is shown: a new size is placed by showing it again.
+  Relayout();
+}
+
+void ConnectionStatus::SetWriteProblem(const QString& folder) {
+  writeProblem_->setToolTip(
+      folder.isEmpty() ? QString() : QStringLiteral("无法写入 %1，收到的记录暂存在内存中").arg(folder));
+  writeProblem_->setVisible(!folder.isEmpty());
+  Relayout();
+}
+
+void ConnectionStatus::Relayout() {
   layout()->invalidate();
   if (sizeHint() != laidOut_) {
     laidOut_ = sizeHint();

@@ -24,13 +24,19 @@ class ConnectionStatus : public QWidget {
   ConnectionStatus(ConnectionKeeper& keeper, QWidget* parent);
   QString Text() const;
   QToolButton* RetryButton() const { return retry_; }
+  // A short warning beside the state while the data folder refuses writes; an empty folder takes it away.
+  void SetWriteProblem(const QString& folder);
+  QLabel* WriteProblem() const { return writeProblem_; }
 
  private:
   void Refresh();
+  // The menu bar places its corner only when the corner is shown: a new size is placed by showing it again.
+  void Relayout();
   // The label keeps the width of its widest text for the host, so a countdown never moves the corner.
   void SizeFor(const QString& host);
 
   ConnectionKeeper& keeper_;
+  QLabel* writeProblem_;
   QLabel* label_;
   QToolButton* retry_;
   QString sizedFor_;

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +18,7 @@
 #include "account/LoginController.h"
 #include "app/AboutBoxes.h"
 #include "app/ConnectionStatus.h"
+#include "app/DataFolderNotice.h"
 #include "app/HeaderBanner.h"
 #include "app/LiveRowGate.h"
 #include "app/NativeCloseWatch.h"
@@ -164,6 +166,7 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
   hooks.accountName = [this] { return ui::FromQ(accountEdit_->text()); };
   hooks.historyFile = services_.environment.historyFile;
   hooks.noticesFile = services_.environment.noticesFile;
+  hooks.flushRetryMs = services_.recordRetryMs;
   tips_ = new tips::TipsController(widgets, hooks, this);
   tips_->setParent(this);
 
@@ -266,6 +269,15 @@ void MainWindow::CreateConnection() {
   connect(connectButton_, &QPushButton::clicked, this, &MainWindow::OnConnectClicked);
   connect(serverChoice_, &QComboBox::activated, this, &MainWindow::OnServerChosen);
   connect(keepAliveTimer_, &QTimer::timeout, this, &MainWindow::KeepAliveCheck);
+
+  // A data folder that refuses writes is told once, in the corner and by a notice that blocks nothing.
+  const QString folder =
+      QFileInfo(QFile::decodeName(services_.environment.historyFile.c_str())).absolutePath();
+  auto* notice = new DataFolderNotice(this, folder);
+  connect(tips_, &tips::TipsController::WritesWaitingChanged, this, [this, notice, folder](bool waiting) {
+    notice->SetWaiting(waiting);
+    status_->SetWriteProblem(waiting ? folder : QString());
+  });
 }
 
 bool MainWindow::Send(const std::string& gbkText) {

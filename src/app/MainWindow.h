@@ -60,6 +60,7 @@ struct WindowServices {
   link::ServerLink* link = nullptr;
   bool startLiveFeed = true;
   ConnectionTiming connectionTiming;
+  int recordRetryMs = 10000;  // how often records the data folder refused are tried again
 };
 
 class MainWindow : public QMainWindow, public account::AccountServices {
