@@ -10,8 +10,8 @@ PACKAGES=(
   libcurl4-openssl-dev libcpp-httplib-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-wqy-microhei fonts-dejavu-core xvfb xauth xdotool python3-xlib
   librsvg2-bin desktop-file-utils appstream dpkg-dev file
-  qt6-wayland qt6-translations-l10n qt6-charts-dev dbus dbus-x11
-  weston openbox imagemagick iptables
+  qt6-wayland qt6-translations-l10n qt6-charts-dev libqt6opengl6-dev dbus dbus-x11
+  weston openbox imagemagick iptables pulseaudio pulseaudio-utils
 )
 
 missing=()

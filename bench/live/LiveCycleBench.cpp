@@ -1,12 +1,17 @@
 // One live-feed cycle on 2,000 matches: parsing, the join (one-pass and plain), the handicap words, and the
-// live list model applying 2,000 rows.
+// live list model applying 2,000 rows; the line history of 2,000 matches over 12 hours of 5-second cycles
+// (goal: under 30 MB) and the cycle applied and painted with that history behind it (goal: under 16 ms).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <QApplication>
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #include "FeedGenerator.h"
 #include "live/HandicapWords.h"
+#include "live/LineHistory.h"
 #include "live/LiveFeed.h"
 #include "live/LiveListExtras.h"
 #include "live/LiveListModel.h"
@@ -176,6 +181,81 @@ void BM_ModelApplyCycleWithExtras(benchmark::State& state) { ModelApplyCycleWith
 void BM_ModelApplyAndPaintCycleWithExtras(benchmark::State& state) { ModelApplyCycleWithExtras(state, true); }
 BENCHMARK(BM_ModelApplyCycleWithExtras)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModelApplyAndPaintCycleWithExtras)->Unit(benchmark::kMillisecond);
+
+// The odds of match `i` in cycle `cycle`: when `everyCycle`, every price moves every cycle (the bound's worst
+// case); else a third of the matches move in a cycle, as a feed whose prices move every 15 seconds does, and
+// now and then a line moves a quarter.
+void MoveOdds(qarnis::live::LiveMatch& m, std::size_t i, int cycle, bool everyCycle) {
+  static const char* kPrices[] = {"0.78", "0.80", "0.82", "0.84", "0.86",
+                                  "0.88", "0.90", "0.92", "0.94", "0.96"};
+  static const char* kLines[] = {"0", "0.25", "0.5", "0.75", "1"};
+  const unsigned step =
+      everyCycle ? static_cast<unsigned>(cycle) : static_cast<unsigned>((cycle + i % 3) / 3);
+  const unsigned k = static_cast<unsigned>(i) * 7 + step;
+  m.handicapBefore = kPrices[k % 10];
+  m.handicapAfter = kPrices[(k * 3 + 1) % 10];
+  m.overUnderBefore = kPrices[(k * 7 + 2) % 10];
+  m.europe1 = kPrices[(k * 9 + 3) % 10];
+  m.handicapLine = kLines[(k / 40) % 5];
+}
+
+// 8,640 cycles of 2,000 matches into the line history alone: its memory when the 12 hours are done.
+void LineHistoryTwelveHours(benchmark::State& state, bool everyCycle) {
+  auto matches = CycleMatches();
+  constexpr int kCycles = 12 * 60 * 60 / 5;
+  for (auto _ : state) {
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    auto history = std::make_unique<qarnis::live::LineHistory>();
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+      for (std::size_t i = 0; i < matches.size(); ++i) {
+        MoveOdds(matches[i], i, cycle, everyCycle);
+        history->Record(matches[i], kStart + 5LL * cycle);
+      }
+    }
+    state.counters["snapshots"] = static_cast<double>(history->Snapshots());
+    state.counters["held_MB"] = static_cast<double>(history->MemoryBytes()) / 1e6;
+    state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - heapBefore) / 1e6;
+    state.counters["matches"] = static_cast<double>(history->Matches());
+    state.counters["ms_per_cycle"] = benchmark::Counter(
+        static_cast<double>(kCycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+}
+void BM_LineHistoryTwelveHoursFeedPace(benchmark::State& state) { LineHistoryTwelveHours(state, false); }
+void BM_LineHistoryTwelveHoursEveryCycle(benchmark::State& state) { LineHistoryTwelveHours(state, true); }
+BENCHMARK(BM_LineHistoryTwelveHoursFeedPace)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LineHistoryTwelveHoursEveryCycle)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The live cycle with the line history full (every match at its cap, marks on most odds cells) and the
+// odds of every match moving: applying the 2,000 rows and painting the view.
+void BM_ModelApplyAndPaintWithLineHistory(benchmark::State& state) {
+  auto matches = CycleMatches();
+  long long wall = kStart;
+  qarnis::live::LiveListModel model;
+  model.SetClocks([] { return qint64{0}; }, [&wall] { return wall; });
+  QTableView view;
+  qarnis::live::SetUpLiveList(&view, &model);
+  view.resize(999, 651);
+  view.show();
+  int cycle = 0;
+  auto apply = [&] {
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      MoveOdds(matches[i], i, cycle, true);
+      model.ApplyLiveMatch(matches[i]);
+    }
+    wall += 5;
+    ++cycle;
+  };
+  while (model.Lines().Snapshots() < matches.size() * 100) apply();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    apply();
+    QApplication::processEvents();
+    view.viewport()->repaint();
+  }
+  state.counters["snapshots"] = static_cast<double>(model.Lines().Snapshots());
+  state.counters["held_MB"] = static_cast<double>(model.Lines().MemoryBytes()) / 1e6;
+}
+BENCHMARK(BM_ModelApplyAndPaintWithLineHistory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

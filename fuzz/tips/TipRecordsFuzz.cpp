@@ -1,7 +1,7 @@
 // Arbitrary server texts through the reply dispatcher into the record parsing the tips views do after it:
-// first-login data, the three pushes and the special account's full history. No crash, no sanitizer report,
-// every parsed field is the piece of its line it claims to be, counts never exceed the records and the hit
-// rate is a number from 0 to 100.
+// first-login data, the three pushes and the special account's full history, and the same bytes as a
+// history file's track record. No crash, no sanitizer report, every parsed field is the piece of its line it
+// claims to be, counts never exceed the records and the hit rate is a number from 0 to 100.
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -17,6 +17,8 @@
 #include "tips/HitRate.h"
 #include "tips/RecordFile.h"
 #include "tips/TipRecords.h"
+#include "tips/TrackRecord.h"
+#include "tips/TrackRecordText.h"
 
 namespace {
 
@@ -147,6 +149,31 @@ class Handlings : public link::ReplyHandlings {
   void ServerNotice(const std::string&) override {}
 };
 
+// Every line is a tip or a skipped line; every tip is in each table once; the curve never goes back in time.
+void TrackRecordOf(std::string_view file) {
+  const tips::TrackRecord r = tips::ComputeTrackRecord(std::string(file));
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < file.size(); ++lines) {
+    const std::size_t end = file.find('\n', at);
+    at = end == std::string_view::npos ? file.size() : end + 1;
+  }
+  Check(static_cast<std::size_t>(r.all.records + r.skippedLines) == lines);
+  const tips::ResultCounts& c = r.all.counts;
+  Check(c.win + c.halfWin + c.push + c.loss + c.halfLoss + r.all.other == r.all.records);
+  Check(r.all.priced <= r.all.records && r.all.priced >= 0);
+  for (const auto* table : {&r.byMonth, &r.byCompetition, &r.byLine}) {
+    long long sum = 0;
+    for (const tips::TrackGroup& g : *table) sum += g.tally.records;
+    Check(sum == r.all.records);
+  }
+  for (std::size_t i = 1; i < r.curve.size(); ++i) Check(r.curve[i - 1].minute <= r.curve[i].minute);
+  Check(r.curve.empty() || r.curve.back().cumulative == r.all.profit);
+  CheckRate(c);
+  Check(tips::TrackRecordReport(r).starts_with("records\t"));
+  Check(tips::TrackRecordCsv(r).starts_with("\xEF\xBB\xBF"));
+  Check(tips::TrackTablesCsv(r).starts_with("\xEF\xBB\xBF"));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -165,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   link::DispatchReply(input, h);
   // The same bytes as the special account's whole stored history, and as one pushed text.
   HistoryLines(tips::FirstLines(input, 0));
+  TrackRecordOf(input);
   h.history = std::string(input);
   h.HistoryPush(link::ReplyFields({std::string(link::keyword::HistoryPush), std::string(input)}, true));
   h.notices = std::string(input);

@@ -16,14 +16,14 @@ QString AboutText(const AboutFacts& facts) {
   const curl_version_info_data* curl = curl_version_info(CURLVERSION_NOW);
   const QString curlVersion = curl != nullptr ? QString::fromLatin1(curl->version) : QString();
   return QStringLiteral("Qarnis-足球决策版\n版本：") + QLatin1String(settings::kClientVersion) +
-         QStringLiteral("\n\n") +
+         QStringLiteral("\n许可证：GNU GPL 3.0 或更新版本（GPL-3.0-or-later）\n\n") +
          QStringLiteral("服务器：%1（%2）\n")
              .arg(facts.serverHost, facts.connected ? QStringLiteral("已连接") : QStringLiteral("未连接")) +
          QStringLiteral("即时比分：%1\n\n").arg(facts.liveHost) +
          QStringLiteral("设置文件：%1\n历史记录：%2\n公告记录：%3\n\n")
              .arg(facts.settingsFile, facts.historyFile, facts.noticesFile) +
          QStringLiteral(
-             "使用的程序库：\nQt %1（GNU LGPL 3.0）\nlibcurl %2（curl 许可证）\n"
+             "使用的程序库：\nQt %1（GNU LGPL 3.0）\nQt Charts %1（GNU GPL 3.0）\nlibcurl %2（curl 许可证）\n"
              "GNU C 库 iconv（GNU LGPL 2.1）")
              .arg(QString::fromLatin1(qVersion()), curlVersion);
 }

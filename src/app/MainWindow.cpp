@@ -38,6 +38,7 @@
 #include "settings/ClientVersion.h"
 #include "settings/SettingsKeys.h"
 #include "tips/TipsController.h"
+#include "tips/TrackRecordWindow.h"
 #include "ui/GbkQt.h"
 #include "ui/MessageService.h"
 #include "ui/Skin.h"
@@ -169,6 +170,7 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
   hooks.flushRetryMs = services_.recordRetryMs;
   tips_ = new tips::TipsController(widgets, hooks, this);
   tips_->setParent(this);
+  tips::AddTrackRecordMenu(controls.historyGrid, [this] { ShowTrackRecord(); });
 
   account::LoginHooks loginHooks;
   loginHooks.openUpdateWindow = [this](const std::string& link) {
@@ -334,12 +336,17 @@ void MainWindow::BuildMenu() {
   QAction* introduction = menuBar()->addAction(QStringLiteral("软件介绍"));
   introduction->setObjectName(QStringLiteral("软件介绍"));
   connect(introduction, &QAction::triggered, this, &MainWindow::ShowIntroduction);
+  QAction* trackRecord = menuBar()->addAction(QStringLiteral("战绩统计"));
+  trackRecord->setObjectName(QStringLiteral("战绩统计"));
+  connect(trackRecord, &QAction::triggered, this, &MainWindow::ShowTrackRecord);
 }
 
 QMenu* MainWindow::OptionsMenu() {
   if (optionsMenu_ == nullptr) {
-    optionsMenu_ = menuBar()->addMenu(QStringLiteral("设置"));
+    optionsMenu_ = new QMenu(QStringLiteral("设置"), menuBar());
     optionsMenu_->setObjectName(QStringLiteral("设置"));
+    // Made on first use, yet before "战绩统计", which is there from the start.
+    menuBar()->insertMenu(menuBar()->findChild<QAction*>(QStringLiteral("战绩统计")), optionsMenu_);
   }
   return optionsMenu_;
 }
@@ -357,6 +364,10 @@ void MainWindow::ShowAbout() {
   box->setObjectName(QStringLiteral("AboutBox"));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
+}
+
+void MainWindow::ShowTrackRecord() {
+  tips::OpenTrackRecord(this, services_.environment.historyFile, *services_.messages);
 }
 
 void MainWindow::ShowIntroduction() {

@@ -106,6 +106,8 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   // The boxes behind "关于我们" and "软件介绍"; each opens over the window and closes itself.
   void ShowAbout();
   void ShowIntroduction();
+  // "战绩统计": the track record of the history file, from the menu bar or the history grid's menu.
+  void ShowTrackRecord();
 
   // The menu "设置" after the two described entries, created when the first switch of the client's own is
   // added to it: automatic reconnection, desktop notifications, start with the session.

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/AppIdentity.h"
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartUpFolders.h"
@@ -11,6 +12,7 @@
 #include "ui/MessageService.h"
 
 int main(int argc, char** argv) {
+  if (const auto status = qarnis::app::RunCommandLine(argc, argv)) return *status;
   QApplication app(argc, argv);
   qarnis::app::ApplyAppIdentity(app);
   // One client per user: a second start brings the first one forward and ends here, having touched nothing.

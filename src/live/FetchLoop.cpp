@@ -11,8 +11,6 @@ namespace qarnis::live {
 namespace {
 
 constexpr const char* kFeedUserAgent = "Mozilla/5.0 (Windows NT 5.1; rv:25.0) Gecko/20100101 Firefox/25.0";
-constexpr int kPauseSteps = 50;
-constexpr std::chrono::milliseconds kPauseStep{100};
 
 long long UnixSecondsNow() {
   using namespace std::chrono;
@@ -63,8 +61,8 @@ void RunFetchLoop(LiveFeedThread& thread, const FetchSettings& settings,
     }
     items.clear();
 
-    for (int i = 0; i < kPauseSteps; ++i)
-      if (!thread.Wait(kPauseStep)) return;
+    for (int i = 0; i < settings.pauseSteps; ++i)
+      if (!thread.Wait(settings.pauseStep)) return;
     malloc_trim(0);
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The live-score fetch loop: both feeds, the join, and each built row handed over, cycle after cycle.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,9 @@ namespace qarnis::live {
 struct FetchSettings {
   std::string host;              // host or host:port of the live-score site
   int requestTimeoutMs = 30000;  // each of resolve, connect, send and receive
+  // The pause after a cycle, in steps so that a stop ends it soon; tests shorten it.
+  int pauseSteps = 50;
+  std::chrono::milliseconds pauseStep{100};
 };
 
 // "http://" + host + path + "?r=007" + the Unix time + suffix.

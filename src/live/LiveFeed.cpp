@@ -46,6 +46,8 @@ std::optional<LiveMatch> FillMatch(const std::vector<std::string_view>& odds,
   m.europe1 = odds[6];
   m.europe2 = odds[7];
   m.europe3 = odds[8];
+  m.handicapLine = odds[2];
+  m.overUnderLine = odds[10];
   auto field = [&row](std::size_t i) { return i < row.size() ? std::string(row[i]) : std::string(); };
   m.details = {field(13), field(16), field(17), field(18), field(19)};
   return m;

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include "live/LineChartWindow.h"
 #include "live/LiveListModel.h"
 #include "text/GbkText.h"
 #include "ui/GbkQt.h"
@@ -163,6 +164,8 @@ QMenu* LiveListExtras::ShowRowMenu(int viewRow, const QPoint& globalPos) {
     const std::size_t row = model_->Rows().Find(id);
     if (row != LiveRows::npos) model_->SetRowFollowed(static_cast<int>(row), !followed);
   });
+  QAction* lines = menu->addAction(QStringLiteral("盘口走势"));
+  connect(lines, &QAction::triggered, this, [this, id] { OpenLineChart(view_->window(), model_, id); });
   menu->addSeparator();
   QAction* pin = menu->addAction(QStringLiteral("关注的比赛置顶"));
   pin->setCheckable(true);

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -75,6 +77,39 @@ QString RowToolTip(const MatchDetails& d) {
     lines << QStringLiteral("红牌：") + PairText(d.redFirst, d.redSecond);
   return lines.join(QLatin1Char('\n'));
 }
+
+// An odds cell whose value moved since the match was first seen carries a small triangle in its top right
+// corner, clear of the centred text: red pointing up, green pointing down.
+class LineMoveDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyledItemDelegate::paint(painter, option, index);
+    const int move = index.data(LiveListModel::kLineMoveRole).toInt();
+    if (move == 0) return;
+    constexpr int kWidth = 8;
+    constexpr int kHeight = 5;
+    const int left = option.rect.right() - kWidth - 1;
+    const int top = option.rect.top() + 1;
+    QPolygon mark;
+    if (move > 0) {
+      mark << QPoint(left, top + kHeight) << QPoint(left + kWidth, top + kHeight)
+           << QPoint(left + kWidth / 2, top);
+    } else {
+      mark << QPoint(left, top) << QPoint(left + kWidth, top) << QPoint(left + kWidth / 2, top + kHeight);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(move > 0 ? kUpColour : kDownColour);
+    painter->drawPolygon(mark);
+    painter->restore();
+  }
+
+  static inline const QColor kUpColour{210, 30, 30};
+  static inline const QColor kDownColour{20, 140, 50};
+};
 
 }  // namespace
 
@@ -147,19 +182,19 @@ QString LiveListModel::GoalText(int row) const {
          QLatin1Char(' ') + ui::ToQ(cells[5]);
 }
 
-void LiveListModel::NoteFeedRow(const std::string& matchId, bool inserted) {
-  if (followed_ == nullptr) return;
-  const long long now = unixSeconds_();
+void LiveListModel::NoteFeedRow(const std::string& matchId, bool inserted, long long now) {
   if (lastFeedRow_ == 0 || now - lastFeedRow_ > kFeedSettleSeconds || now < lastFeedRow_) feedUpSince_ = now;
   lastFeedRow_ = now;
-  if (followed_->Contains(matchId)) {
+  if (followed_ != nullptr && followed_->Contains(matchId)) {
     followed_->Seen(matchId, now);
     if (inserted) emit FollowedChanged();
   }
   if (now - feedUpSince_ >= kFeedSettleSeconds &&
       (now - lastPrune_ >= kFeedSettleSeconds || now < lastPrune_)) {
     lastPrune_ = now;
-    if (!followed_->Prune(now).empty()) emit FollowedChanged();
+    // The odds of a match gone from the feed for a day go as a followed id does.
+    lines_.Prune(now);
+    if (followed_ != nullptr && !followed_->Prune(now).empty()) emit FollowedChanged();
   }
 }
 
@@ -188,8 +223,19 @@ QVariant LiveListModel::data(const QModelIndex& index, int role) const {
     return QBrush(Blend(base, kGoalColour, amount));
   }
   if (role == Qt::ToolTipRole) {
-    const QString tip = RowToolTip(rows_.Details(static_cast<std::size_t>(index.row())));
+    QString tip = RowToolTip(rows_.Details(static_cast<std::size_t>(index.row())));
+    const std::string& id = rows_.Row(static_cast<std::size_t>(index.row()))[kLiveIdColumn];
+    const auto column = static_cast<std::size_t>(index.column());
+    if (lines_.CellMove(id, column) != LineMove::kNone) {
+      const QString opening = QStringLiteral("初盘：") + ui::ToQ(*lines_.OpeningCell(id, column));
+      tip = tip.isEmpty() ? opening : opening + QLatin1Char('\n') + tip;
+    }
     return tip.isEmpty() ? QVariant() : QVariant(tip);
+  }
+  if (role == kLineMoveRole) {
+    const std::string& id = rows_.Row(static_cast<std::size_t>(index.row()))[kLiveIdColumn];
+    const LineMove move = lines_.CellMove(id, static_cast<std::size_t>(index.column()));
+    return move == LineMove::kUp ? 1 : move == LineMove::kDown ? -1 : 0;
   }
   return {};
 }
@@ -207,18 +253,21 @@ QString LiveListModel::ColumnTitle(int column) const {
 }
 
 void LiveListModel::ApplyLiveMatch(const LiveMatch& match) {
+  const long long now = unixSeconds_();
+  const bool oddsChanged = lines_.Record(match, now);
   const std::size_t existing = rows_.Find(match.matchId);
   if (existing == LiveRows::npos) {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     rows_.Apply(match);
     endInsertRows();
-    NoteFeedRow(match.matchId, true);
+    NoteFeedRow(match.matchId, true, now);
     return;
   }
   const LiveRows::Applied applied = rows_.Apply(match);
   const int row = static_cast<int>(existing);
   QList<int> roles{Qt::DisplayRole};
+  if (oddsChanged) roles << kLineMoveRole << Qt::ToolTipRole;
   if (applied.scoreChanged) {
     highlights_[match.matchId] = monotonicMs_();
     if (!fadeTimer_->isActive()) fadeTimer_->start();
@@ -226,7 +275,7 @@ void LiveListModel::ApplyLiveMatch(const LiveMatch& match) {
     roles.push_back(Qt::BackgroundRole);
   }
   emit dataChanged(index(row, 1), index(row, static_cast<int>(kLiveColumnCount) - 1), roles);
-  NoteFeedRow(match.matchId, false);
+  NoteFeedRow(match.matchId, false, now);
   if (applied.goal && followed_ != nullptr && followed_->Contains(match.matchId))
     emit GoalScored(GoalText(row));
 }
@@ -285,6 +334,10 @@ void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* s
   for (int c = 0; c < static_cast<int>(kLiveColumnCount); ++c) {
     view->setColumnWidth(c, kColumns[c].width);
     view->setColumnHidden(c, kColumns[c].width == 0);
+  }
+  if (dynamic_cast<LineMoveDelegate*>(view->itemDelegateForColumn(6)) == nullptr) {
+    auto* marks = new LineMoveDelegate(view);
+    for (int c = 6; c <= 8; ++c) view->setItemDelegateForColumn(c, marks);
   }
   ConnectHeaderSort(view, model);
 }

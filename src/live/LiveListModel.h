@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "live/LineHistory.h"
 #include "live/LiveMatch.h"
 #include "live/LiveRows.h"
 
@@ -36,6 +37,10 @@ class LiveListModel : public QAbstractTableModel {
   void HeaderClicked(int column);
 
   const LiveRows& Rows() const { return rows_; }
+  // How each match's odds moved since first seen; the odds columns mark a move and name the opening.
+  const LineHistory& Lines() const { return lines_; }
+  // The data role of an odds cell's move against its opening: 1 up, -1 down, 0 none.
+  static constexpr int kLineMoveRole = Qt::UserRole + 1;
   QString ColumnTitle(int column) const;
 
   // How long a changed score stays highlighted, fading out, and how often the fade is redrawn.
@@ -68,10 +73,11 @@ class LiveListModel : public QAbstractTableModel {
   void FollowedChanged();
 
  private:
-  void NoteFeedRow(const std::string& matchId, bool inserted);
+  void NoteFeedRow(const std::string& matchId, bool inserted, long long now);
   void EmitRowBackground(int row);
 
   LiveRows rows_;
+  LineHistory lines_;
   QStringList titles_;
   std::vector<Qt::Alignment> alignments_;
   FollowedMatches* followed_ = nullptr;

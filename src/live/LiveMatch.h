@@ -45,6 +45,9 @@ struct LiveMatch {
   std::string europe1;
   std::string europe2;
   std::string europe3;
+  // The feed's numbers behind the two sets of words (odds fields 2 and 10), for the line's history.
+  std::string handicapLine;
+  std::string overUnderLine;
   MatchDetails details;
 
   bool operator==(const LiveMatch&) const = default;

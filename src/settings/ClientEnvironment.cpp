@@ -80,6 +80,10 @@ std::optional<ClientEnvironment> ClientEnvironment::ForFolders(const ClientFolde
   }
   RemoveStrayTemporaries(folders.config, owner);
   RemoveStrayTemporaries(folders.data, owner);
+  return PathsIn(folders);
+}
+
+ClientEnvironment ClientEnvironment::PathsIn(const ClientFolders& folders) {
   ClientEnvironment env;
   env.settingsFile = folders.config + "/" + kSettingsName;
   env.historyFile = folders.data + "/" + kHistoryName;

@@ -43,6 +43,9 @@ struct ClientEnvironment {
   // The same for given folders.
   static std::optional<ClientEnvironment> ForFolders(const ClientFolders& folders, unsigned owner,
                                                      std::string* refused = nullptr);
+  // The paths of the files in `folders` and the built-in hosts; nothing is checked, created or removed,
+  // for a reader that must leave the user's folders as they are.
+  static ClientEnvironment PathsIn(const ClientFolders& folders);
   // All three files in one folder (created when missing); hosts as in Defaults.
   static ClientEnvironment InFolder(const std::string& folder);
 

@@ -32,25 +32,42 @@ bool Contains(std::string_view text, std::string_view needle) {
 
 std::vector<std::string_view> SplitViews(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> pieces;
-  if (text.empty()) return pieces;
+  SplitViewsInto(text, separator, pieces);
+  return pieces;
+}
+
+void SplitViewsInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces,
+                    std::size_t limit) {
+  pieces.clear();
+  if (limit == 0) return;
+  if (text.empty()) return;
   if (separator.empty()) {
     pieces.push_back(text);
-    return pieces;
+    return;
   }
   std::size_t start = 0;
   std::size_t pos = 0;
   const std::size_t sepLen = separator.size();
+  const char* data = text.data();
+  const char* sep = separator.data();
+  // Long texts (a history file of many records) pass through here: one byte is looked at before the rest.
+  auto matches = [&](std::size_t at) {
+    if (data[at] != sep[0]) return false;
+    for (std::size_t k = 1; k < sepLen; ++k)
+      if (data[at + k] != sep[k]) return false;
+    return true;
+  };
   while (pos + sepLen <= text.size()) {
-    if (text.compare(pos, sepLen, separator) == 0) {
+    if (matches(pos)) {
       pieces.push_back(text.substr(start, pos - start));
+      if (pieces.size() == limit) return;
       pos += sepLen;
       start = pos;
     } else {
-      pos += CharLength(text, pos);
+      pos += (IsLeadByte(static_cast<unsigned char>(data[pos])) && pos + 1 < text.size()) ? 2 : 1;
     }
   }
   if (start < text.size()) pieces.push_back(text.substr(start));
-  return pieces;
 }
 
 std::vector<std::string> Split(std::string_view text, std::string_view separator) {
@@ -101,9 +118,9 @@ constexpr unsigned kLeadCount = 0xFF - 0x81;          // lead bytes 0x81..0xFE
 // Decoding tables built once from iconv, so that converting thousands of list cells costs a lookup per
 // character instead of an iconv call per text.
 struct Tables {
-  std::array<char32_t, 0x80> single{};                     // 0x80..0xFF as single bytes
-  std::vector<char32_t> pairs;                             // [lead-0x81][trail-0x40]
-  std::unordered_map<char32_t, std::uint16_t> encode;      // code point -> GBK (one or two bytes)
+  std::array<char32_t, 0x80> single{};                 // 0x80..0xFF as single bytes
+  std::vector<char32_t> pairs;                         // [lead-0x81][trail-0x40]
+  std::unordered_map<char32_t, std::uint16_t> encode;  // code point -> GBK (one or two bytes)
 };
 
 char32_t DecodeWithIconv(iconv_t cd, const char* bytes, std::size_t count) {

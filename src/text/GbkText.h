@@ -15,11 +15,16 @@ constexpr bool IsLeadByte(unsigned char byte) { return byte >= 0x80; }
 std::size_t CharLength(std::string_view text, std::size_t pos);
 
 // The pieces between `separator`s, in order. Adjacent separators give an empty piece, a final separator adds
-// none, an empty text gives none, and a separator is matched only where a character begins. Nothing is trimmed.
+// none, an empty text gives none, and a separator is matched only where a character begins. Nothing is
+// trimmed.
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
 
 // Like Split, but the pieces are views into `text` (no copies), for hot paths.
 std::vector<std::string_view> SplitViews(std::string_view text, std::string_view separator);
+// The same into `pieces` (emptied first), so a loop over many lines reuses one vector. With `limit`, only
+// the first `limit` pieces are wanted: the text after the limit-th piece is not looked at.
+void SplitViewsInto(std::string_view text, std::string_view separator, std::vector<std::string_view>& pieces,
+                    std::size_t limit = static_cast<std::size_t>(-1));
 
 // Position of the first `needle` at or after `from` that starts on a character boundary; npos when none.
 std::size_t Find(std::string_view text, std::string_view needle, std::size_t from = 0);

@@ -35,6 +35,9 @@ for size in 16 22 24 32 48 64 128 256; do
   file -b "$png" | grep -q "PNG image data, $size x $size," || fail "icon ${size}x${size}: $(file -b "$png")"
 done
 
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "metadata names another licence"
+grep -qx 'License: GPL-3.0-or-later' "$prefix/share/doc/qarnis/copyright" || fail "copyright file"
+
 man=$prefix/share/man/man1/qarnis.1.gz
 gzip -t "$man" || fail "man page is not gzip"
 zcat "$man" | grep -q '^\.TH QARNIS 1' || fail "man page header"
@@ -45,14 +48,14 @@ arch=$(dpkg --print-architecture)
 deb=$work/pkg/qarnis_1.005_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/pkg")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in fonts-wqy-microhei libqt6widgets6 libcurl4 libc6; do
+for dep in fonts-wqy-microhei libqt6widgets6 libqt6charts6 libcurl4 libc6; do
   [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "package does not depend on $dep: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = qarnis ] || fail "package name"
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for path in ./usr/bin/qarnis ./usr/bin/qarnis-demo-tips-server ./usr/bin/qarnis-demo-feed-server \
   ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
-  ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/qarnis.1.gz; do
+  ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/qarnis.1.gz ./usr/share/doc/qarnis/copyright; do
   grep -qx "$path" <<<"$contents" || fail "package lacks $path"
 done
 echo "installed tree and package checked"

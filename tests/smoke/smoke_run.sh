@@ -153,14 +153,8 @@ start_client() {
 close_client() {
   alive "$CLIENT_PID" || client_failed "the client ended before the close request"
   "$PYTHON" "$HERE/wm_close.py" "$MAIN_WINDOW" || client_failed "could not send the close request"
-  local closed_at
-  closed_at=$(date +%s%N)
-  while alive "$CLIENT_PID"; do
-    if (($(date +%s%N) - closed_at > 2000000000)); then
-      client_failed "the client was still running two seconds after the close request"
-    fi
-    sleep 0.05
-  done
+  gone() { ! alive "$CLIENT_PID"; }
+  wait_for 20 gone || client_failed "the client was still running two seconds after the close request"
   local status
   wait "$CLIENT_PID"
   status=$?
@@ -176,9 +170,9 @@ SANITIZER_REPORT='ERROR: AddressSanitizer|runtime error:|LeakSanitizer|ThreadSan
 # window (below the menu bar, the banner and the tab bar for the boxes).
 ACCOUNT_X=807 ACCOUNT_Y=192 PASSWORD_X=807 PASSWORD_Y=227 ABOUT_MENU_X=34 ABOUT_MENU_Y=8
 click_at() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+# The X server delivers the click and the keys in order, so the box has the focus before the first key.
 type_into() {
   click_at "$1" "$2"
-  sleep 0.2
   xdotool key --clearmodifiers ctrl+a BackSpace
   xdotool type --delay 30 "$3"
 }

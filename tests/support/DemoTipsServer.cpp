@@ -6,7 +6,8 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
+
+#include "WaitUntil.h"
 
 namespace qarnis::testing {
 namespace {
@@ -30,8 +31,7 @@ std::unique_ptr<DemoTipsServer> DemoTipsServer::Scripted(const std::string& scri
               {"--port", std::to_string(server->port_), "--received", server->folder_.File("received.txt"),
                "--ready-file", server->folder_.File("ready.txt")});
   server->process_ = std::make_unique<ToolProcess>(ToolPath("qarnis_demo_tips_server"), args);
-  for (int i = 0; i < 500 && !Exists(server->folder_.File("ready.txt")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(server->WaitUntilReady());
   return server;
 }
 
@@ -52,9 +52,12 @@ std::unique_ptr<DemoTipsServer> DemoTipsServer::Serving(std::vector<std::string>
 bool DemoTipsServer::Start() {
   ::unlink(folder_.File("ready.txt").c_str());
   process_ = std::make_unique<ToolProcess>(ToolPath("qarnis_demo_tips_server"), args_);
-  for (int i = 0; i < 500 && !Exists(folder_.File("ready.txt")); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return Exists(folder_.File("ready.txt"));
+  return WaitUntilReady();
+}
+
+::testing::AssertionResult DemoTipsServer::WaitUntilReady() const {
+  return WaitUntil([&] { return Exists(folder_.File("ready.txt")); }, "the demo tips server to listen",
+                   std::chrono::seconds(5));
 }
 
 bool DemoTipsServer::Restart() {
@@ -75,20 +78,10 @@ std::vector<std::string> DemoTipsServer::Received() const {
   return lines;
 }
 
-bool DemoTipsServer::WaitForReceived(std::size_t count, int timeoutMs) const {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    if (Received().size() >= count) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return Received().size() >= count;
-}
-
 int DemoTipsServer::WaitForExit(int timeoutMs) {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    if (!process_->Running()) return process_->LastStatus();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return -1;
+  const bool ended = WaitUntil([&] { return !process_->Running(); }, "the demo tips server's script to end",
+                               std::chrono::milliseconds(timeoutMs));
+  return ended ? process_->LastStatus() : -1;
 }
 
 }  // namespace qarnis::testing

@@ -1,6 +1,8 @@
 #pragma once
 // The demo tips server as a real peer for tests: started on a free loopback port, ready once it listens,
 // ended by its PID when the object goes.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,14 +30,13 @@ class DemoTipsServer {
   bool Start();
   // Every text the server received so far, as UTF-8, one entry per text (\r, \n and \\ escaped).
   std::vector<std::string> Received() const;
-  // Waits until `count` texts were received, at most `timeoutMs`.
-  bool WaitForReceived(std::size_t count, int timeoutMs = 10000) const;
   // Waits for the script to end; its exit status (0 = every step passed), or -1 on time-out.
   int WaitForExit(int timeoutMs = 20000);
   const TempFolder& Folder() const { return folder_; }
 
  private:
   DemoTipsServer(std::vector<std::string> args);
+  ::testing::AssertionResult WaitUntilReady() const;
   TempFolder folder_;
   std::vector<std::string> args_;
   int port_ = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <string>
@@ -37,7 +38,7 @@ class ToolProcess {
 };
 
 // Waits until a TCP connect to 127.0.0.1:port succeeds, at most `timeoutMs`.
-bool WaitForPort(int port, int timeoutMs);
+::testing::AssertionResult WaitForPort(int port, int timeoutMs = 30000);
 // A loopback port that was free a moment ago.
 int FreePort();
 

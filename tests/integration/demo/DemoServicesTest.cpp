@@ -22,10 +22,10 @@ namespace {
 
 using link::CutReply;
 using link::ServerLink;
-using link::testing::Eventually;
 using link::testing::Recorder;
 using qarnis::testing::DemoTipsServer;
 using qarnis::testing::TempFolder;
+using qarnis::testing::WaitUntil;
 
 std::string G(const std::string& utf8) { return text::Utf8ToGbk(utf8); }
 const std::string kComma = G("，");
@@ -157,10 +157,12 @@ TEST(DemoTipsServerPushes, AFinishedPickGoesToTheHistoryOnceAndLeavesTheList) {
     auto server = DemoTipsServer::Serving(args);
     Session s;
     ASSERT_TRUE(s.Login(server->Port(), "demo", "demo123"));
-    ASSERT_TRUE(Eventually([&] {
-      const auto k = s.Keywords();
-      return std::find(k.begin(), k.end(), c.listPush) != k.end();
-    })) << c.listPush;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const auto k = s.Keywords();
+          return std::find(k.begin(), k.end(), c.listPush) != k.end();
+        },
+        std::string("the push ") + c.listPush));
     s.link.Close();
     const std::vector<std::string> keywords = s.Keywords();
     EXPECT_EQ(std::count(keywords.begin(), keywords.end(), "LiShuDuiCuo"), 1);

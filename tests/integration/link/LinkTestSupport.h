@@ -4,15 +4,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TempFolder.h"
 #include "ToolProcess.h"
+#include "WaitUntil.h"
 #include "link/ServerLink.h"
 
 namespace qarnis::link::testing {
@@ -21,10 +20,10 @@ using namespace std::chrono_literals;
 using qarnis::testing::TempFolder;
 using qarnis::testing::ToolPath;
 using qarnis::testing::ToolProcess;
+using qarnis::testing::WaitUntil;
 
 struct Recorder {
   std::mutex mutex;
-  std::condition_variable cv;
   std::vector<LinkEvent> events;
   std::vector<std::string> texts;  // what Read gave inside the callback
   int closings = 0;
@@ -37,29 +36,26 @@ struct Recorder {
       events.push_back(e);
       if (ok) texts.push_back(text);
       if (!e.hasData) ++closings;
-      cv.notify_all();
     };
   }
-  bool WaitForEvents(std::size_t n, std::chrono::milliseconds timeout = 20s) {
-    std::unique_lock lock(mutex);
-    return cv.wait_for(lock, timeout, [&] { return events.size() >= n; });
+  ::testing::AssertionResult WaitForEvents(std::size_t n,
+                                           std::chrono::milliseconds timeout = qarnis::testing::kDefaultWait) {
+    return WaitUntil(
+        [&] {
+          std::lock_guard lock(mutex);
+          return events.size() >= n;
+        },
+        std::to_string(n) + " link event(s)", timeout);
   }
-  bool WaitForClosing(std::chrono::milliseconds timeout = 20s) {
-    std::unique_lock lock(mutex);
-    return cv.wait_for(lock, timeout, [&] { return closings > 0; });
+  ::testing::AssertionResult WaitForClosing(std::chrono::milliseconds timeout = qarnis::testing::kDefaultWait) {
+    return WaitUntil(
+        [&] {
+          std::lock_guard lock(mutex);
+          return closings > 0;
+        },
+        "the closing event", timeout);
   }
 };
-
-// Waits for a condition that another process or thread makes true; polls gently, fails after `timeout`.
-template <typename F>
-bool Eventually(F condition, std::chrono::milliseconds timeout = 20s) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class DemoServer {
  public:
@@ -71,12 +67,14 @@ class DemoServer {
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     process_ = std::make_unique<ToolProcess>(ToolPath("qarnis_demo_tips_server"), args);
     const std::string ready = folder_.File("ready");
-    ready_ = Eventually([&] {
-      struct stat st {};
-      return ::stat(ready.c_str(), &st) == 0 && st.st_size > 0;
-    });
+    ready_ = WaitUntil(
+        [&] {
+          struct stat st {};
+          return ::stat(ready.c_str(), &st) == 0 && st.st_size > 0;
+        },
+        "the demo server to listen");
   }
-  bool Ready() const { return ready_; }
+  const ::testing::AssertionResult& Ready() const { return ready_; }
   int Port() const { return port_; }
   const TempFolder& Folder() const { return folder_; }
   std::string Received() const { return qarnis::testing::ReadFile(folder_.File("received.txt")); }
@@ -87,7 +85,7 @@ class DemoServer {
   TempFolder folder_;
   int port_ = 0;
   std::unique_ptr<ToolProcess> process_;
-  bool ready_ = false;
+  ::testing::AssertionResult ready_ = ::testing::AssertionFailure();
 };
 
 }  // namespace qarnis::link::testing

@@ -14,6 +14,7 @@
 
 #include "DemoSchedule.h"
 #include "LinkTestSupport.h"
+#include "OwnSockets.h"
 #include "link/Messages.h"
 #include "link/Reassembler.h"
 #include "text/GbkText.h"
@@ -102,7 +103,15 @@ TEST(ServerLinkConnect, HostNameIsLookedUp) {
   RawListener listener;
   Recorder r;  // outlives the link, whose deliverer writes into it
   ServerLink link;
-  EXPECT_TRUE(link.Connect(listener.Port(), "localhost", r.For(link)));
+  ASSERT_TRUE(link.Connect(listener.Port(), "localhost", r.For(link)));
+  // The connection is the listener's: it accepts it, and the link's first text comes through it.
+  pollfd waiting{listener.Fd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&waiting, 1, 10000), 1) << "no connection reached the listener";
+  const int server = listener.Accept();
+  ASSERT_GE(server, 0);
+  EXPECT_TRUE(link.Send("cs"));
+  EXPECT_EQ(RawListener::ReadExactly(server, 42), FramePacket("0011", "cs"));
+  ::close(server);
 }
 
 TEST(ServerLinkConnect, GivesUpAfterTheConnectTimeOut) {
@@ -152,7 +161,7 @@ TEST(ServerLinkWire, NumbersRunOnAcrossConnectionsAndEmptyTextsUseNone) {
   EXPECT_EQ(RawListener::ReadExactly(server, 42), FramePacket("0011", "cs"));
   ::close(server);
   ASSERT_TRUE(r.WaitForClosing());
-  ASSERT_TRUE(Eventually([&] { return !link.IsOpen(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !link.IsOpen(); }, "the link to close"));
   EXPECT_FALSE(link.Send("cs"));
 
   ASSERT_TRUE(link.Connect(listener.Port(), "127.0.0.1", r.For(link)));  // after a lost connection
@@ -231,13 +240,24 @@ TEST(ServerLinkHostile, OversizedHeadersAndEndlessPacketsLeaveTheLinkOpen) {
       }
     });
     writer.join();
-    std::this_thread::sleep_for(100ms);  // the next packet comes in a read of its own
+    // The next packet must come in a read of its own: the link drops what follows garbage in the same read.
+    const int linkSocket = qarnis::testing::OwnSocketConnectedTo(listener.Port());
+    ASSERT_GE(linkSocket, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return qarnis::testing::UnsentBytes(server) == 0 && qarnis::testing::UnreadBytes(linkSocket) == 0;
+        },
+        "the link to read the whole stream"))
+        << c.name;
     const std::string next = FramePacket("0013", "next");
     ASSERT_EQ(::send(server, next.data(), next.size(), MSG_NOSIGNAL), static_cast<ssize_t>(next.size()));
-    ASSERT_TRUE(Eventually([&] {
-      std::lock_guard lock(r.mutex);
-      return !r.texts.empty() && r.texts.back() == "next";
-    })) << c.name;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          std::lock_guard lock(r.mutex);
+          return !r.texts.empty() && r.texts.back() == "next";
+        },
+        "the text after the stream"))
+        << c.name;
     EXPECT_TRUE(link.IsOpen()) << c.name;
     std::lock_guard lock(r.mutex);
     EXPECT_EQ(r.closings, 0) << c.name;
@@ -268,7 +288,7 @@ TEST(ServerLinkScript, TextsArriveInOrderAndServerCloseGivesOneClosingEvent) {
   EXPECT_EQ(r.events[201].bytes, std::string("ab\0cd", 5));
   EXPECT_EQ(r.events.size(), 203u);
   EXPECT_FALSE(r.events.back().hasData);
-  EXPECT_TRUE(Eventually([&] { return !link.IsOpen(); }));
+  EXPECT_TRUE(WaitUntil([&] { return !link.IsOpen(); }, "the link to close"));
   EXPECT_EQ(server.Stop(), 0);
   EXPECT_EQ(server.Received(), "cs\n");
 }
@@ -295,7 +315,7 @@ TEST(ServerLinkScript, ClosingRequestsEndTheLinkAfterEarlierTexts) {
     ServerLink link;
     ASSERT_TRUE(link.Connect(server.Port(), "127.0.0.1", r.For(link)));
     ASSERT_TRUE(r.WaitForClosing()) << c.name;
-    EXPECT_TRUE(Eventually([&] { return !link.IsOpen(); })) << c.name;
+    EXPECT_TRUE(WaitUntil([&] { return !link.IsOpen(); }, "the link to close")) << c.name;
     std::lock_guard lock(r.mutex);
     std::vector<std::string> expected = {"before"};
     if (std::string(c.name) == "garbage after a sub-packet") expected.push_back("ok");
@@ -306,15 +326,19 @@ TEST(ServerLinkScript, ClosingRequestsEndTheLinkAfterEarlierTexts) {
 
 TEST(ServerLinkScript, GarbageAtTheStartIsDroppedAndTheLinkStaysOpen) {
   TempFolder scriptFolder;
+  // The text after the garbage must come in a read of its own, so the server sends it only once the link
+  // asks, after it has read the garbage.
   DemoServer server({"--script",
                      WriteScript(scriptFolder, "accept\nsendraw " + std::string(50, '7') +
-                                                   "\nwait 1000\nsend after\n"
+                                                   "\nexpect go\nsend after\n"
                                                    "expect done\n"),
                      "--once"});
   ASSERT_TRUE(server.Ready());
   Recorder r;  // outlives the link, whose deliverer writes into it
   ServerLink link;
   ASSERT_TRUE(link.Connect(server.Port(), "127.0.0.1", r.For(link)));
+  ASSERT_TRUE(qarnis::testing::WaitUntilOwnSocketRead(server.Port(), 25));  // 50 hex digits
+  ASSERT_TRUE(link.Send("go"));
   ASSERT_TRUE(r.WaitForEvents(1));
   EXPECT_TRUE(link.IsOpen());
   EXPECT_TRUE(link.Send("done"));
@@ -322,7 +346,8 @@ TEST(ServerLinkScript, GarbageAtTheStartIsDroppedAndTheLinkStaysOpen) {
     std::lock_guard lock(r.mutex);
     EXPECT_EQ(r.texts, std::vector<std::string>{"after"});
   }
-  EXPECT_TRUE(Eventually([&] { return server.Received() == "done\n"; }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return server.Received() == "go\ndone\n"; }, "the server to receive go and done"));
   link.Close();
   EXPECT_EQ(server.Stop(), 0);
 }
@@ -341,7 +366,8 @@ TEST(ServerLinkClose, CloseFromTheCallbackAndFromAnotherThreadNeverHangs) {
       ++calls;
       link.Close();
     }));
-    ASSERT_TRUE(Eventually([&] { return calls.load() >= 1 && !link.IsOpen(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return calls.load() >= 1 && !link.IsOpen(); }, "the callback to close the link"));
     EXPECT_EQ(calls.load(), 1);  // the queued "two" is never delivered after the close
   }
   // From another thread while the callback is held, once the callback is let go.
@@ -360,7 +386,7 @@ TEST(ServerLinkClose, CloseFromTheCallbackAndFromAnotherThreadNeverHangs) {
     }));
     {
       std::unique_lock lock(m);
-      ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return inside; }));
+      ASSERT_TRUE(cv.wait_for(lock, 20s, [&] { return inside; })) << "the callback to be entered";
       release = true;
       cv.notify_all();
     }
@@ -473,10 +499,12 @@ TEST(DemoServerTips, ScheduledPushesFollowTheLogin) {
   auto seen = [&](const std::vector<std::string>& k, const char* keyword) {
     return std::find(k.begin(), k.end(), keyword) != k.end();
   };
-  ASSERT_TRUE(Eventually([&] {
-    const auto k = keywords();
-    return seen(k, "ShuJuTuiSong") && seen(k, "LiShiGongGao") && seen(k, "FuWuQiGongGao");
-  }));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto k = keywords();
+        return seen(k, "ShuJuTuiSong") && seen(k, "LiShiGongGao") && seen(k, "FuWuQiGongGao");
+      },
+      "a recommendations push, a notice and a server notice"));
   const std::vector<std::string> k = keywords();
   ASSERT_GE(k.size(), 5u);
   EXPECT_EQ(k[0], "QARNDengLuOKHuiYuan");

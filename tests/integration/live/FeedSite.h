@@ -11,6 +11,7 @@
 
 #include "FeedGenerator.h"
 #include "ToolProcess.h"
+#include "WaitUntil.h"
 
 namespace qarnis::live::testing {
 
@@ -52,16 +53,18 @@ class FeedSite {
   }
 
   // Waits until `count` requests of `feed` arrived (answered or not).
-  bool WaitForArrivals(Feed feed, int count, int timeoutMs = 60000) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return arrived_[Index(feed)] >= count; });
+  ::testing::AssertionResult WaitForArrivals(Feed feed, int count) {
+    return qarnis::testing::WaitUntil([&] { return Arrivals(feed) >= count; },
+                                      std::to_string(count) + " request(s) of the " + Name(feed) + " feed");
   }
   // Waits until `count` answers of `feed` were written.
-  bool WaitForAnswers(Feed feed, int count, int timeoutMs = 60000) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return answered_[Index(feed)] >= count; });
+  ::testing::AssertionResult WaitForAnswers(Feed feed, int count) {
+    return qarnis::testing::WaitUntil(
+        [&] {
+          std::lock_guard lock(mutex_);
+          return answered_[Index(feed)] >= count;
+        },
+        std::to_string(count) + " answer(s) of the " + Name(feed) + " feed");
   }
   int Arrivals(Feed feed) {
     std::lock_guard lock(mutex_);
@@ -74,6 +77,7 @@ class FeedSite {
 
  private:
   static int Index(Feed feed) { return static_cast<int>(feed); }
+  static std::string Name(Feed feed) { return feed == Feed::Odds ? "odds" : "match"; }
 
   void SetHeld(Feed feed, bool held) {
     {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <regex>
 
 #include "FeedSite.h"
 #include "ToolProcess.h"
+#include "WaitUntil.h"
 #include "live/LiveRows.h"
 
 namespace qarnis::live {
@@ -15,6 +15,8 @@ namespace {
 
 using testing::FeedSite;
 using Feed = FeedSite::Feed;
+using qarnis::testing::StaysFalse;
+using qarnis::testing::WaitUntil;
 
 // What the window thread would hold: the rows, applied one at a time in the order handed over.
 class Applier {
@@ -24,13 +26,10 @@ class Applier {
       std::lock_guard lock(mutex_);
       rows_.Apply(match);
       ++handed_;
-      changed_.notify_all();
     };
   }
-  bool WaitForRows(std::size_t count, int timeoutMs = 60000) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return rows_.Size() >= count; });
+  ::testing::AssertionResult WaitForRows(std::size_t count) {
+    return WaitUntil([&] { return Rows() >= count; }, std::to_string(count) + " live row(s)");
   }
   std::size_t Rows() {
     std::lock_guard lock(mutex_);
@@ -47,7 +46,6 @@ class Applier {
 
  private:
   std::mutex mutex_;
-  std::condition_variable changed_;
   LiveRows rows_;
   int handed_ = 0;
 };
@@ -58,6 +56,9 @@ struct Running {
   void Start(const std::string& host) {
     FetchSettings settings;
     settings.host = host;
+    // A cycle's pause of a tenth of a second instead of five: the cases that wait for a second cycle.
+    settings.pauseSteps = 2;
+    settings.pauseStep = std::chrono::milliseconds(50);
     thread.Start([this, settings](LiveFeedThread& t) { RunFetchLoop(t, settings, applier.HandOver()); });
   }
 };
@@ -106,7 +107,7 @@ TEST(FetchLoopTest, APauseWhileARequestIsInFlightHoldsItsRowsUntilTheResume) {
   // The request completes while paused...
   ASSERT_TRUE(site.WaitForAnswers(Feed::Match, 1));
   // ...but none of its rows is handed over until the resume.
-  EXPECT_FALSE(run.applier.WaitForRows(1, 1500));
+  EXPECT_TRUE(StaysFalse([&] { return run.applier.Handed() > 0; }, "a row handed over while paused"));
   EXPECT_EQ(run.applier.Handed(), 0);
   run.thread.Resume();
   EXPECT_TRUE(run.applier.WaitForRows(25));
@@ -118,7 +119,7 @@ TEST(FetchLoopTest, TwoPausesNeedOnlyOneResume) {
   run.thread.Pause();
   run.thread.Pause();
   run.Start(site.Host());
-  EXPECT_FALSE(site.WaitForArrivals(Feed::Odds, 1, 1500));  // held before its first request
+  EXPECT_TRUE(StaysFalse([&] { return site.Arrivals(Feed::Odds) > 0; }, "a request while paused"));
   run.thread.Resume();
   EXPECT_TRUE(run.applier.WaitForRows(10));
   run.thread.Resume();  // no effect
@@ -129,7 +130,7 @@ TEST(FetchLoopTest, NoNetworkAtStartThenRowsOnceTheSiteIsUp) {
   const int port = qarnis::testing::FreePort();
   Running run;
   run.Start("127.0.0.1:" + std::to_string(port));
-  EXPECT_FALSE(run.applier.WaitForRows(1, 1000));
+  EXPECT_TRUE(StaysFalse([&] { return run.applier.Handed() > 0; }, "a row without a site"));
   FeedSite site(15, port);
   ASSERT_EQ(site.Port(), port);
   EXPECT_TRUE(run.applier.WaitForRows(15));

@@ -208,7 +208,7 @@ TEST(HttpRequesterFailureTest, TheAbortFlagEndsARequestInFlight) {
   RawHttpServer silent(RawHttpServer::Mode::Hold);
   std::atomic<bool> abort{false};
   std::thread aborter([&] {
-    silent.WaitForRequests(1);
+    EXPECT_TRUE(silent.WaitForRequests(1));
     abort = true;
   });
   HttpRequester requester;

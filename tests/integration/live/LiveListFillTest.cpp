@@ -1,9 +1,8 @@
 // The fetch loop against the demo feed server process, filling the live list model on the window thread.
 #include <gtest/gtest.h>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTableView>
 
+#include "QtWaitUntil.h"
 #include "ToolProcess.h"
 #include "app/LiveRowGate.h"
 #include "live/FetchLoop.h"
@@ -12,15 +11,7 @@
 namespace qarnis::live {
 namespace {
 
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
+using qarnis::testing::QtWaitUntil;
 
 TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
   const int port = qarnis::testing::FreePort();
@@ -40,7 +31,7 @@ TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
     RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
   });
 
-  ASSERT_TRUE(ProcessEventsUntil([&] { return model.rowCount() >= 120; }));
+  ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= 120; }, "120 rows in the live list"));
   EXPECT_EQ(model.rowCount(), 120);
   for (int row : {0, 60, 119}) {
     EXPECT_EQ(model.index(row, 0).data().toString(), QString::number(row + 1));

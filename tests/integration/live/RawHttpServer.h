@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "WaitUntil.h"
+
 namespace qarnis::live::testing {
 
 class RawHttpServer {
@@ -50,11 +52,14 @@ class RawHttpServer {
     changed_.notify_all();
   }
 
-  // Waits until `count` request heads arrived; false after `timeoutMs`.
-  bool WaitForRequests(std::size_t count, int timeoutMs = 30000) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return heads_.size() >= count; });
+  // Waits until `count` request heads arrived.
+  ::testing::AssertionResult WaitForRequests(std::size_t count) {
+    return qarnis::testing::WaitUntil(
+        [&] {
+          std::lock_guard lock(mutex_);
+          return heads_.size() >= count;
+        },
+        std::to_string(count) + " request head(s)");
   }
 
   std::vector<std::string> Heads() {

@@ -2,59 +2,65 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
+#include "WaitUntil.h"
 #include "live/LiveFeedThread.h"
 
 namespace qarnis::live {
 namespace {
 
 using namespace std::chrono_literals;
+using qarnis::testing::StaysFalse;
+using qarnis::testing::WaitUntil;
 
-// A loop of our own: counts the passes through its pause point and reports each one.
+// A loop of our own that counts its passes through the pause point. While its gate is closed it stays inside
+// the pass it is in, as during a long request, so a test knows exactly where the loop is when it pauses.
 class CountingLoop {
  public:
   void Run(LiveFeedThread& thread) {
     while (thread.PausePoint()) {
-      {
-        std::lock_guard lock(mutex_);
-        ++passes_;
+      ++passes_;
+      while (!open_) {
+        if (!thread.Wait(1ms)) return;
       }
-      changed_.notify_all();
-      if (!thread.Wait(1ms)) break;
+      if (!thread.Wait(1ms)) return;
     }
   }
-  int Passes() {
-    std::lock_guard lock(mutex_);
-    return passes_;
-  }
-  bool WaitForPassesAbove(int count, std::chrono::milliseconds timeout = 10s) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, timeout, [&] { return passes_ > count; });
-  }
+  int Passes() const { return passes_; }
+  void CloseGate() { open_ = false; }
+  void OpenGate() { open_ = true; }
 
  private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int passes_ = 0;
+  std::atomic<int> passes_{0};
+  std::atomic<bool> open_{true};
 };
 
-TEST(LiveFeedThread, PauseHoldsTheLoopAtItsPausePointUntilResume) {
+// The pause comes while the loop is inside a pass (its gate closed, as during a request): Pause must return
+// at once, and the loop must stop at its next pause point, not before and not after it.
+TEST(LiveFeedThread, PauseReturnsDuringAPassAndHoldsTheLoopAtItsNextPausePointUntilResume) {
   LiveFeedThread thread;
   CountingLoop loop;
+  loop.CloseGate();
   thread.Start([&](LiveFeedThread& t) { loop.Run(t); });
-  ASSERT_TRUE(loop.WaitForPassesAbove(0));
-  thread.Pause();
+  ASSERT_TRUE(WaitUntil([&] { return loop.Passes() == 1; }, "the first pass"));
+  // Paused from a thread of its own: a Pause that waited for the loop would never return while the gate is
+  // closed, and the test would hang instead of failing.
+  std::atomic<bool> returned{false};
+  std::thread pausing([&] {
+    thread.Pause();
+    returned = true;
+  });
+  const ::testing::AssertionResult pauseReturned =
+      WaitUntil([&] { return returned.load(); }, "Pause to return while the pass is under way", 5s);
+  loop.OpenGate();  // the pass under way ends; the next pause point holds the loop
+  pausing.join();
+  ASSERT_TRUE(pauseReturned);
   EXPECT_TRUE(thread.IsPaused());
-  // At most the pass already under way completes; after that the count stands still.
-  loop.WaitForPassesAbove(loop.Passes(), 100ms);
-  const int held = loop.Passes();
-  EXPECT_FALSE(loop.WaitForPassesAbove(held, 200ms));
+  EXPECT_TRUE(StaysFalse([&] { return loop.Passes() > 1; }, "a pass while paused"));
   thread.Resume();
-  EXPECT_TRUE(loop.WaitForPassesAbove(held));
+  EXPECT_TRUE(WaitUntil([&] { return loop.Passes() > 1; }, "a pass after the resume"));
   thread.Stop();
   EXPECT_FALSE(thread.Running());
 }
@@ -68,27 +74,9 @@ TEST(LiveFeedThread, PauseIsAStateNotACount) {
   thread.Resume();  // one resume undoes any number of pauses
   EXPECT_FALSE(thread.IsPaused());
   const int before = loop.Passes();
-  EXPECT_TRUE(loop.WaitForPassesAbove(before));
+  EXPECT_TRUE(WaitUntil([&] { return loop.Passes() > before; }, "a pass after one resume of two pauses"));
   thread.Resume();  // resuming a running thread changes nothing
   EXPECT_FALSE(thread.IsPaused());
-  thread.Stop();
-}
-
-TEST(LiveFeedThread, PauseReturnsAtOnceWhileTheLoopIsBusy) {
-  LiveFeedThread thread;
-  std::atomic<bool> inRequest{false};
-  std::atomic<bool> release{false};
-  thread.Start([&](LiveFeedThread& t) {
-    while (t.PausePoint()) {
-      inRequest = true;
-      while (!release && !t.StopRequested()) std::this_thread::yield();  // a request in flight
-      inRequest = false;
-    }
-  });
-  while (!inRequest) std::this_thread::yield();
-  thread.Pause();  // must not wait for the request
-  EXPECT_TRUE(inRequest);
-  release = true;
   thread.Stop();
 }
 
@@ -97,7 +85,7 @@ TEST(LiveFeedThread, StopEndsAPausedThread) {
   CountingLoop loop;
   thread.Pause();
   thread.Start([&](LiveFeedThread& t) { loop.Run(t); });
-  EXPECT_FALSE(loop.WaitForPassesAbove(0, 100ms));
+  EXPECT_TRUE(StaysFalse([&] { return loop.Passes() > 0; }, "a pass of a thread started paused"));
   thread.Stop();
   EXPECT_EQ(loop.Passes(), 0);
   EXPECT_FALSE(thread.Running());
@@ -111,7 +99,7 @@ TEST(LiveFeedThread, StopInterruptsALongWait) {
     waiting = true;
     waitResult = t.Wait(1h);
   });
-  while (!waiting) std::this_thread::yield();
+  ASSERT_TRUE(WaitUntil([&] { return waiting.load(); }, "the loop to start its long wait"));
   thread.Stop();
   EXPECT_FALSE(waitResult);
 }
@@ -133,7 +121,7 @@ TEST(LiveFeedThread, AThreadTheSystemRefusesLeavesItStoppedAndUsable) {
   EXPECT_EQ(loop.Passes(), 0);
   // A later start, once the system allows it, runs the loop.
   EXPECT_TRUE(thread.Start([&](LiveFeedThread& t) { loop.Run(t); }));
-  EXPECT_TRUE(loop.WaitForPassesAbove(0, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return loop.Passes() > 0; }, "a pass once the thread started"));
   thread.Stop();
   EXPECT_FALSE(thread.Running());
 }

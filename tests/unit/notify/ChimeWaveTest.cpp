@@ -7,10 +7,18 @@
 #include <vector>
 
 #include "ChimeWave.h"
+#include "TempFolder.h"
+#include "ToolProcess.h"
+#include "WaitUntil.h"
 
 namespace {
 
 using qarnis::chime::MakeChimeWav;
+using qarnis::testing::ReadFile;
+using qarnis::testing::TempFolder;
+using qarnis::testing::ToolPath;
+using qarnis::testing::ToolProcess;
+using qarnis::testing::WaitUntil;
 
 std::uint32_t Le(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
   std::uint32_t v = 0;
@@ -87,7 +95,20 @@ TEST(ChimeWave, DecaysAndUsesBothChannels) {
   int differing = 0;
   for (const Frame& f : frames) differing += f.left != f.right ? 1 : 0;
   EXPECT_GT(differing, 1000) << "two channels carrying the same samples";
-  EXPECT_EQ(MakeChimeWav(), MakeChimeWav()) << "the build must give the same clip every time";
+}
+
+// The build runs the generator program and embeds what it writes: two runs, each a process of its own, must
+// write the same bytes, and those the library gives, or two builds of one source would differ.
+TEST(ChimeWave, EveryRunOfTheGeneratorWritesTheSameClip) {
+  const TempFolder folder;
+  const auto made = MakeChimeWav();
+  for (const char* name : {"first.wav", "second.wav"}) {
+    ToolProcess generator(ToolPath("qarnis_make_chime"), {folder.File(name)});
+    ASSERT_TRUE(
+        WaitUntil([&] { return !generator.Running(); }, std::string("the generator to write ") + name));
+    ASSERT_EQ(generator.LastStatus(), 0) << name;
+    EXPECT_TRUE(ReadFile(folder.File(name)) == std::string(made.begin(), made.end())) << name;
+  }
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ TEST(ClientFolders, AFolderReallyOwnedByAnotherUserIsRefused) {
   TempFolder root;
   const ClientFolders folders{root.File("config/qarnis"), root.File("data/qarnis")};
   ASSERT_TRUE(EnsureFolder(folders.config));
-  if (::chown(folders.config.c_str(), 65534, 65534) != 0)
+  // Another user than the one running the test, which may itself be nobody (65534).
+  const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
+  if (::chown(folders.config.c_str(), other, other) != 0)
     GTEST_SKIP() << "needs the right to give a folder away";
   std::string refused;
   EXPECT_FALSE(ClientEnvironment::ForFolders(folders, ::geteuid(), &refused));

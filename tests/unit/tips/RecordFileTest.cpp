@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileRights.h"
 #include "TempFolder.h"
 #include "text/GbkText.h"
 #include "tips/RecordFile.h"
@@ -16,6 +17,10 @@
 namespace qarnis::tips {
 namespace {
 
+using qarnis::testing::AsUnprivilegedUser;
+using qarnis::testing::CanMakeFileIn;
+using qarnis::testing::CanRead;
+using qarnis::testing::GiveToUnprivilegedUser;
 using qarnis::testing::ReadFile;
 using qarnis::testing::TempFolder;
 using qarnis::testing::WriteFile;
@@ -143,26 +148,41 @@ TEST(RecordFile, FailedRewriteLeavesThePreviousFileByteForByte) {
 }
 
 TEST(RecordFile, FolderThatRefusesTheTemporaryFileLeavesTheFileAlone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   TempFolder folder;
   const RecordFile file(folder.File("f.txt"));
   WriteFile(file.Path(), "old\r\n");
-  ::chmod(folder.Path().c_str(), S_IRUSR | S_IXUSR);
-  EXPECT_FALSE(file.Prepend("new"));
-  EXPECT_FALSE(file.Replace("new"));
+  // The file itself is the user's and writable: only its folder refuses, so nothing may write it in place.
+  ASSERT_TRUE(GiveToUnprivilegedUser(file.Path()));
+  ASSERT_EQ(::chmod(folder.Path().c_str(), S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH), 0);
+  {
+    AsUnprivilegedUser user;
+    if (CanMakeFileIn(folder.Path())) GTEST_SKIP() << "this process writes into read-only folders";
+    EXPECT_FALSE(file.Prepend("new"));
+    EXPECT_FALSE(file.Replace("new"));
+  }
   ::chmod(folder.Path().c_str(), S_IRWXU);
   EXPECT_EQ(ReadFile(file.Path()), "old\r\n");
+  EXPECT_EQ(EntriesIn(folder.Path()), 1u);
 }
 
 TEST(RecordFile, UnreadableFileIsNotReplacedByThePushAlone) {
-  // A path that exists but cannot be read as a file must not count as a missing, empty file.
+  // A file that exists but cannot be read must not count as a missing, empty file: the push alone would
+  // take the place of the whole history.
   TempFolder folder;
   const RecordFile file(folder.File("f.txt"));
-  std::filesystem::create_directory(file.Path());
-  WriteFile(file.Path() + "/inside", "old\r\n");
-  EXPECT_FALSE(file.Prepend("new"));
-  EXPECT_EQ(ReadFile(file.Path() + "/inside"), "old\r\n");
-  EXPECT_TRUE(std::filesystem::is_directory(file.Path()));
+  WriteFile(file.Path(), "old\r\n");
+  ASSERT_EQ(::chmod(file.Path().c_str(), 0), 0);
+  // The folder is the user's, so a rename over the file would succeed: only the read failure may stop it.
+  ASSERT_TRUE(GiveToUnprivilegedUser(folder.Path()));
+  {
+    AsUnprivilegedUser user;
+    if (CanRead(file.Path())) GTEST_SKIP() << "this process reads files whatever their mode";
+    EXPECT_FALSE(file.Prepend("new"));
+    EXPECT_TRUE(CanMakeFileIn(folder.Path())) << "the refusal must come from the unreadable file";
+  }
+  ::chmod(file.Path().c_str(), S_IRUSR | S_IWUSR);
+  EXPECT_EQ(ReadFile(file.Path()), "old\r\n");
+  EXPECT_EQ(EntriesIn(folder.Path()), 1u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "AccountTestText.h"
 #include "FakeAccountServices.h"
 #include "ModalDriver.h"
+#include "QtWaitUntil.h"
 #include "TempFolder.h"
 #include "ToolProcess.h"
 #include "account/AccountWindows.h"
@@ -26,8 +27,6 @@
 
 namespace qarnis::testing {
 namespace {
-
-constexpr int kWaitMs = 20000;
 
 // The client's side of the link as the account code sees it; replies are queued for the window thread.
 class LinkServices final : public account::AccountServices {
@@ -51,7 +50,7 @@ class LinkServices final : public account::AccountServices {
   // Waits, running the window's events, for the next reply.
   std::optional<std::string> NextReply() {
     std::optional<std::string> out;
-    (void)QTest::qWaitFor(
+    EXPECT_TRUE(QtWaitUntil(
         [&] {
           std::lock_guard lock(mutex);
           if (replies.empty()) return false;
@@ -59,7 +58,7 @@ class LinkServices final : public account::AccountServices {
           replies.pop_front();
           return true;
         },
-        kWaitMs);
+        "the next reply"));
     return out;
   }
 
@@ -80,28 +79,29 @@ class ScriptedServer {
                                  "--once", "--received", folder_.File("received.txt"), "--ready-file",
                                  folder_.File("ready"), "--exit-with-parent"});
     const std::string ready = folder_.File("ready");
-    ready_ = QTest::qWaitFor(
+    ready_ = QtWaitUntil(
         [&] {
           struct stat st {};
           return ::stat(ready.c_str(), &st) == 0 && st.st_size > 0;
         },
-        kWaitMs);
+        "the scripted server to listen");
   }
-  bool Ready() const { return ready_; }
+  const ::testing::AssertionResult& Ready() const { return ready_; }
   int Port() const { return port_; }
   std::string Received() const { return ReadFile(folder_.File("received.txt")); }
-  // The script's verdict: 0 when every expected text came as written.
-  // Lets the script play out (its last steps may still be waiting), then ends the server.
+  // The script's verdict: 0 when every expected text came as written. The server ends once its script is
+  // played and the client has left; one that does not is told to end and fails the test.
   int Finish() {
-    for (int i = 0; i < 1000 && process_->Running(); ++i) QTest::qWait(10);
-    return process_->Running() ? process_->Stop() : process_->LastStatus();
+    if (QtWaitUntil([&] { return !process_->Running(); }, "the script to end")) return process_->LastStatus();
+    process_->Stop();
+    return -1;
   }
 
  private:
   TempFolder folder_;
   int port_;
   std::unique_ptr<ToolProcess> process_;
-  bool ready_ = false;
+  ::testing::AssertionResult ready_ = ::testing::AssertionFailure();
 };
 
 class AccountDemoServerTest : public ::testing::Test {
@@ -183,8 +183,7 @@ TEST_F(AccountDemoServerTest, RegisterLogInAndChangeThePassword) {
       "send QARNipXiuGaiMiMaRYouXiang，，，，，\n"
       "expect cs\n"
       "expect QARNXiuGaiMiMa，，，，，新用户|||||new@user.cn|||||newpass99|||||138-0013800\n"
-      "send QARNipXiuGaiMiMaOK，，，，，\n"
-      "wait 200\n");
+      "send QARNipXiuGaiMiMaOK，，，，，\n");
   ASSERT_TRUE(server.Ready());
   ASSERT_TRUE(services.Connect(server.Port()));
 
@@ -234,6 +233,7 @@ TEST_F(AccountDemoServerTest, RegisterLogInAndChangeThePassword) {
                          QStringLiteral("手机号码填写错误，请检查手机号码是否输入错误。"),
                          QStringLiteral("密码修改完毕，下次登录请用新的密码登录。")}));
   EXPECT_EQ(password->text(), QStringLiteral("pass1234"));
+  services.link.Close();
   EXPECT_EQ(server.Finish(), 0) << server.Received();
 }
 
@@ -244,8 +244,7 @@ TEST_F(AccountDemoServerTest, ARefusedLoginCanBeRetriedAndTwoClicksSendTwoReques
       "expect QARNYongHuDengLu，，，，，demo|||||wrong\n"
       "send QARNDengLuZhangHaoHuoMiMaR，，，，，\n"
       "expect QARNYongHuDengLu，，，，，mossfield4|||||qarnis4\n"
-      "send QARNDengLuOKHuiYuan，，，，，1.005，，，，，u，，，，，x，，，，，第一条\\r\\n第二条\n"
-      "wait 200\n");
+      "send QARNDengLuOKHuiYuan，，，，，1.005，，，，，u，，，，，x，，，，，第一条\\r\\n第二条\n");
   ASSERT_TRUE(server.Ready());
   ASSERT_TRUE(services.Connect(server.Port()));
 
@@ -266,6 +265,7 @@ TEST_F(AccountDemoServerTest, ARefusedLoginCanBeRetriedAndTwoClicksSendTwoReques
   DispatchNext();
   EXPECT_EQ(histories, std::vector<std::string>{Gbk("第一条\r\n第二条")});
   EXPECT_FALSE(login->isEnabled());
+  services.link.Close();
   EXPECT_EQ(server.Finish(), 0) << server.Received();
 }
 

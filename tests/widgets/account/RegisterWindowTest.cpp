@@ -7,6 +7,7 @@
 
 #include "AccountTestText.h"
 #include "FakeAccountServices.h"
+#include "QtWaitUntil.h"
 #include "link/Messages.h"
 #include "ui/GbkLimitedEdit.h"
 
@@ -258,7 +259,8 @@ TEST_F(RegisterWindowTest, RefusalCountsDownFromSixtyOnTheButton) {
 
 TEST_F(RegisterWindowTest, TheTimerDrivesTheCountdown) {
   window.BeginRefusalCountdown();
-  EXPECT_TRUE(QTest::qWaitFor([this] { return Submit()->text() == QStringLiteral("59"); }, 10000));
+  EXPECT_TRUE(
+      QtWaitUntil([this] { return Submit()->text() == QStringLiteral("59"); }, "the first countdown tick"));
 }
 
 }  // namespace

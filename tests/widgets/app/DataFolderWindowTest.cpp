@@ -23,10 +23,11 @@
 namespace qarnis::app {
 namespace {
 
+using namespace std::chrono_literals;
 using qarnis::testing::DemoTipsServer;
+using qarnis::testing::QtWaitUntil;
 using qarnis::testing::ReadFile;
 using qarnis::testing::SmallDisk;
-using qarnis::testing::WaitUntil;
 
 const char* kSep = "，，，，，";
 
@@ -82,8 +83,7 @@ TEST_F(DataFolderWindowTest, AFullDataFolderIsToldOnceWithoutABoxAndItsRecordsRe
   MainWindow& w = Open(std::move(services));
   w.show();
   auto* notices = Find<QTreeWidget>("超级列表框4");
-  ASSERT_TRUE(WaitUntil([&] { return notices->topLevelItemCount() == 2; }, 60000))
-      << "the pushes did not show";
+  ASSERT_TRUE(QtWaitUntil([&] { return notices->topLevelItemCount() == 2; }, "the pushes to show", 60s));
   tips::HistoryGridModel& grid = *w.Tips().HistoryModel();
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(grid.CellBytes(row, 1), Gbk("时间" + std::to_string(7 - row)));
   EXPECT_EQ(grid.CellBytes(6, 1), Gbk("时间1"));
@@ -104,12 +104,12 @@ TEST_F(DataFolderWindowTest, AFullDataFolderIsToldOnceWithoutABoxAndItsRecordsRe
   EXPECT_EQ(ReadFile(environment.historyFile), oldHistory);
 
   disk.Free();
-  ASSERT_TRUE(WaitUntil([&] { return !w.Tips().WritesWaiting(); })) << "the waiting records were not written";
+  ASSERT_TRUE(QtWaitUntil([&] { return !w.Tips().WritesWaiting(); }, "the waiting records to be written"));
   std::string pushed;
   for (int n = 6; n >= 2; --n) pushed += Gbk(History(n)) + "\r\n";
   EXPECT_EQ(ReadFile(environment.historyFile), pushed + oldHistory);
   EXPECT_EQ(ReadFile(environment.noticesFile), Gbk(Notice(2)) + "\r\n" + oldNotices);
-  EXPECT_TRUE(WaitUntil([&] { return Notices().isEmpty(); }));
+  EXPECT_TRUE(QtWaitUntil([&] { return Notices().isEmpty(); }, "the notice to go"));
   EXPECT_FALSE(w.Status()->WriteProblem()->isVisibleTo(w.Status()));
   window.reset();
 }

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using qarnis::testing::DemoTipsServer;
 using qarnis::testing::DroppedPort;
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtWaitUntil;
 
 class DeadPathWindowTest : public ::testing::Test, protected qarnis::testing::MainWindowHarness {};
 
@@ -38,7 +38,7 @@ TEST_F(DeadPathWindowTest, ADroppedPathIsFoundWithoutABoxAndTheClientLogsInAgain
   Find<QLineEdit>("编辑框_账号")->setText(QStringLiteral("demo"));
   Find<QLineEdit>("编辑框_密码")->setText(QStringLiteral("demo123"));
   QTest::mouseClick(Find<QPushButton>("按钮_登录"), Qt::LeftButton);
-  ASSERT_TRUE(WaitUntil([&] { return w.Connection().LoggedIn(); }));
+  ASSERT_TRUE(QtWaitUntil([&] { return w.Connection().LoggedIn(); }, "the login"));
 
   int attempts = 0;
   QObject::connect(&w.Connection(), &ConnectionKeeper::StateChanged, &w, [&](ConnectionState state) {
@@ -47,15 +47,17 @@ TEST_F(DeadPathWindowTest, ADroppedPathIsFoundWithoutABoxAndTheClientLogsInAgain
   {
     DroppedPort drop(server->Port());
     ASSERT_TRUE(drop.Active()) << "iptables refused the rule";
-    ASSERT_TRUE(WaitUntil([&] { return w.Connection().State() == ConnectionState::Lost; }))
-        << "the dead path was not found";
+    ASSERT_TRUE(QtWaitUntil([&] { return w.Connection().State() == ConnectionState::Lost; },
+                            "the dead path to be found"));
     EXPECT_TRUE(messages.texts.isEmpty());
     EXPECT_TRUE(Find<QLineEdit>("编辑框1")->text().isEmpty());
     // Attempts go on while the path is down, and fail.
-    ASSERT_TRUE(WaitUntil([&] { return attempts >= 2 && w.Connection().State() == ConnectionState::Lost; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return attempts >= 2 && w.Connection().State() == ConnectionState::Lost; },
+                            "two failed attempts"));
     EXPECT_FALSE(w.Connection().LoggedIn());
   }
-  ASSERT_TRUE(WaitUntil([&] { return w.Connection().LoggedIn(); })) << w.Status()->Text().toStdString();
+  ASSERT_TRUE(QtWaitUntil([&] { return w.Connection().LoggedIn(); }, "a login once the path is back"))
+      << w.Status()->Text().toStdString();
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), QStringLiteral("欢迎登录Qarnis"));
   int logins = 0;

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QTest>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -18,7 +17,8 @@
 namespace qarnis::app {
 namespace {
 
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtStaysFalse;
+using qarnis::testing::QtWaitUntil;
 
 live::LiveMatch Match(const std::string& id, const std::string& firstGoals) {
   live::LiveMatch m;
@@ -51,7 +51,7 @@ TEST(LiveRowGate, ARowHandedOverJustBeforeAPauseIsAppliedOnlyAtTheResume) {
     gate->HandOver(Match("7", "2"));
     ++handed;
   });
-  EXPECT_TRUE(WaitUntil([&] { return handed == 2; }));
+  EXPECT_TRUE(QtWaitUntil([&] { return handed == 2; }, "both rows handed over"));
   loop.join();
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(gate->HeldCount(), 2u);
@@ -65,7 +65,7 @@ TEST(LiveRowGate, ARowHandedOverJustBeforeAPauseIsAppliedOnlyAtTheResume) {
 
   // Unpaused, a row goes straight in.
   std::thread next([&] { gate->HandOver(Match("8", "3")); });
-  EXPECT_TRUE(WaitUntil([&] { return model.rowCount() == 2; }));
+  EXPECT_TRUE(QtWaitUntil([&] { return model.rowCount() == 2; }, "the unpaused row in the list"));
   next.join();
   EXPECT_EQ(Score(model, 1), QStringLiteral("3:0"));
 }
@@ -90,27 +90,20 @@ TEST_F(LiveFeedWiringTest, TheLiveListStandsStillWhilePausedAndFillsAfterTheResu
   live::LiveFeedThread feed;
   auto window = Open(feed, LoopbackHost(port));
   live::LiveListModel& list = window->LiveList();
-  // Paused in the middle of the first cycle, by a window event queued while the 20th row goes in. The event
-  // lets the loop pass its pause point first, so the 21st row is already on its way when the pause comes.
+  // Paused in the middle of the first cycle, by a window event queued while the 20th row goes in. By the time
+  // it runs, the 21st row may be on its way or the loop may still be at its pause point: either way the list
+  // must stand still. (The gate's own test above holds a row on its way for certain.)
   QObject::connect(&list, &QAbstractItemModel::rowsInserted, window.get(), [&] {
     if (list.rowCount() != 20) return;
     QMetaObject::invokeMethod(
-        window.get(),
-        [&] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          window->PauseLiveFeed();
-        },
-        Qt::QueuedConnection);
+        window.get(), [&] { window->PauseLiveFeed(); }, Qt::QueuedConnection);
   });
-  ASSERT_TRUE(WaitUntil([&] { return feed.IsPaused(); }));
+  ASSERT_TRUE(QtWaitUntil([&] { return feed.IsPaused(); }, "the pause at the 20th row"));
   const int rowsAtPause = list.rowCount();
   EXPECT_EQ(rowsAtPause, 20);
-  for (int i = 0; i < 30; ++i) {
-    QTest::qWait(10);
-    ASSERT_EQ(list.rowCount(), rowsAtPause);
-  }
+  EXPECT_TRUE(QtStaysFalse([&] { return list.rowCount() != rowsAtPause; }, "a row in the list while paused"));
   window->ResumeLiveFeed();
-  EXPECT_TRUE(WaitUntil([&] { return list.rowCount() == 200; }));
+  EXPECT_TRUE(QtWaitUntil([&] { return list.rowCount() == 200; }, "all 200 rows after the resume"));
   window.reset();
   EXPECT_EQ(server.Stop(), 0);
 }

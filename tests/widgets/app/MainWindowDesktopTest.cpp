@@ -10,28 +10,33 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "DemoTipsServer.h"
 #include "MainWindowHarness.h"
+#include "TempFolder.h"
 #include "app/AboutBoxes.h"
 #include "app/AppIdentity.h"
+#include "text/GbkText.h"
 #include "tips/TipsPictures.h"
+#include "tips/TrackRecordWindow.h"
 
 namespace qarnis::app {
 namespace {
 
 using qarnis::testing::DemoTipsServer;
 
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtWaitUntil;
 
 QSize ScreenSize() { return QGuiApplication::primaryScreen()->size(); }
 
@@ -64,8 +69,8 @@ class MainWindowDesktopTest : public ::testing::Test, protected qarnis::testing:
 
 QString Libraries() {
   return QStringLiteral(
-             "使用的程序库：\nQt %1（GNU LGPL 3.0）\nlibcurl %2（curl 许可证）\nGNU C 库 iconv（GNU LGPL "
-             "2.1）")
+             "使用的程序库：\nQt %1（GNU LGPL 3.0）\nQt Charts %1（GNU GPL 3.0）\nlibcurl %2（curl 许可证）\n"
+             "GNU C 库 iconv（GNU LGPL 2.1）")
       .arg(QString::fromLatin1(qVersion()), QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version));
 }
 
@@ -76,7 +81,8 @@ TEST_F(MainWindowDesktopTest, AboutBoxNamesProgramHostsFilesAndLibrariesAsPlainT
   const settings::ClientEnvironment& env = w.Environment();
   const QString files = QStringLiteral("设置文件：%1\n历史记录：%2\n公告记录：%3\n\n")
                             .arg(Path(env.settingsFile), Path(env.historyFile), Path(env.noticesFile));
-  const QString head = QStringLiteral("Qarnis-足球决策版\n版本：1.005\n\n");
+  const QString head = QStringLiteral(
+      "Qarnis-足球决策版\n版本：1.005\n许可证：GNU GPL 3.0 或更新版本（GPL-3.0-or-later）\n\n");
 
   TextBox* box = OpenBox(QStringLiteral("关于我们"), "AboutBox");
   ASSERT_NE(box, nullptr);
@@ -90,7 +96,7 @@ TEST_F(MainWindowDesktopTest, AboutBoxNamesProgramHostsFilesAndLibrariesAsPlainT
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   QPointer<TextBox> guard(box);
   box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-  EXPECT_TRUE(WaitUntil([&] { return guard.isNull(); })) << "the box goes when closed";
+  EXPECT_TRUE(QtWaitUntil([&] { return guard.isNull(); }, "the closed box to go"));
 
   // After the link is lost the box names the server that the connect button would try.
   link.Close();
@@ -120,6 +126,49 @@ TEST_F(MainWindowDesktopTest, IntroductionDescribesBothTabsAsPlainText) {
   EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("TextBoxText"))->textFormat(), Qt::PlainText);
   box->close();
   EXPECT_TRUE(messages.texts == QStringList{QStringLiteral("连接服务器失败，请更换服务器进行尝试。")});
+}
+
+TEST_F(MainWindowDesktopTest, TrackRecordOpensBeforeALoginFromTheMenuBarAndTheHistoryGrid) {
+  const auto line = [](const char* result) {
+    return text::Utf8ToGbk(
+               std::string("英超，05-01 20:00，主队，1:0，客队，0.90|半球|0.95，||，亚，欧，2026-04-30 "
+                           "10:00，11，21，完场，") +
+               result + "，") +
+           "\\Qarnis//" + text::Utf8ToGbk("理由") + "\r\n";
+  };
+  qarnis::testing::WriteFile(environment.historyFile, line("赢") + line("输半"));
+  MainWindow& w = Open();
+  // The client's own menu comes before the track record whenever it is made.
+  w.OptionsMenu();
+  QStringList menus;
+  for (QAction* a : w.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{QStringLiteral("关于我们"), QStringLiteral("软件介绍"),
+                                QStringLiteral("设置"), QStringLiteral("战绩统计")}));
+
+  MenuEntry(QStringLiteral("战绩统计"))->trigger();
+  auto* record = w.findChild<tips::TrackRecordWindow*>();
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(record->isVisible());
+  EXPECT_EQ(record->windowModality(), Qt::NonModal);
+  EXPECT_EQ(record->Record().all.records, 2);
+  EXPECT_EQ(record->Record().all.HitRate(), "66.66%");
+
+  auto* grid = w.findChild<QTableView*>(QStringLiteral("高级表格_球赛历史"));
+  ASSERT_NE(grid, nullptr);
+  emit grid->customContextMenuRequested(QPoint(30, 60));
+  auto* menu = grid->findChild<QMenu*>(QStringLiteral("HistoryGridMenu"));
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("战绩统计"));
+  menu->actions().front()->trigger();
+  menu->close();
+  EXPECT_EQ(w.findChildren<tips::TrackRecordWindow*>().size(), 1);
+
+  // It belongs to the main window and goes with it.
+  QPointer<tips::TrackRecordWindow> guard(record);
+  w.close();
+  EXPECT_TRUE(QtWaitUntil([&] { return guard.isNull() || !guard->isVisible(); },
+                          "the track record to close with the client"));
 }
 
 TEST_F(MainWindowDesktopTest, EnterInTheLoginBoxesPressesLoginOnlyWhileItIsEnabled) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <utility>
 
+#include "QtWaitUntil.h"
 #include "RecordingMessageService.h"
 #include "RecordingSoundPlayer.h"
 #include "TempFolder.h"
@@ -20,12 +21,6 @@
 #include "settings/SettingsKeys.h"
 
 namespace qarnis::testing {
-
-// Runs the window thread's events until `condition` holds or the time is up; a failure fails, never hangs.
-inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
-  for (int waited = 0; waited < timeoutMs && !condition(); waited += 10) QTest::qWait(10);
-  return condition();
-}
 
 // Reconnection delays of a tenth of a second, so tests of a lost link take seconds.
 inline app::ConnectionTiming FastReconnection() {
@@ -58,8 +53,8 @@ class MainWindowHarness {
   // The window once its start-up connection has ended, as the tests of what follows it need.
   app::MainWindow& Open(app::WindowServices services) {
     OpenAtOnce(std::move(services));
-    EXPECT_TRUE(WaitUntil([&] { return window->Connection().State() != app::ConnectionState::Connecting; }))
-        << "the start-up connection did not end";
+    EXPECT_TRUE(QtWaitUntil([&] { return window->Connection().State() != app::ConnectionState::Connecting; },
+                            "the start-up connection to end"));
     return *window;
   }
   // The window as the constructor leaves it, the start-up connection perhaps still running.

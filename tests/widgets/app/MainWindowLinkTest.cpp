@@ -14,6 +14,7 @@
 
 #include "DemoTipsServer.h"
 #include "MainWindowHarness.h"
+#include "OwnSockets.h"
 #include "tips/TipsController.h"
 #include "ui/GbkQt.h"
 
@@ -44,7 +45,8 @@ std::string ScriptText(const std::string& text) {
 const std::string kFirstLogin =
     "send SouCiDengLu" + std::string(kSep) + ScriptText(kRecommendation) + kSep + kSep + kNotice + "\n";
 
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtStaysFalse;
+using qarnis::testing::QtWaitUntil;
 
 // A message box that stays open in its own event loop, as a real one does, while `whileOpen` runs inside
 // that loop; then it closes.
@@ -102,7 +104,7 @@ TEST_F(MainWindowLinkTest, KeepAliveAfterTheServerClosedResetsTheControlsAndSays
   MainWindow& w = Open(server->Port());
   ASSERT_TRUE(messages.texts.isEmpty());
   // The closing event shows nothing by itself.
-  ASSERT_TRUE(WaitUntil([&] { return !link.IsOpen(); }));
+  ASSERT_TRUE(QtWaitUntil([&] { return !link.IsOpen(); }, "the closing event"));
   EXPECT_TRUE(messages.texts.isEmpty());
   Find<QLineEdit>("编辑框_账号")->setEnabled(false);
   Find<QLineEdit>("编辑框_密码")->setEnabled(false);
@@ -145,28 +147,31 @@ TEST_F(MainWindowLinkTest, ConnectButtonSucceedsAndFails) {
 
 TEST_F(MainWindowLinkTest, DispatcherShowsItsTwoMessagesBroughtToTheFront) {
   const std::string script = std::string("accept\nsend QARNYiJingDengLuLeNo\nsend QARNYiJingDengLuLeNo") +
-                             kSep + "\nsend QARNZhangHaoYiBeiFeng" + kSep + "\nwait 300\n";
+                             kSep + "\nsend QARNZhangHaoYiBeiFeng" + kSep + "\nclose\n";
   auto server = DemoTipsServer::Scripted(script);
   Open(server->Port());
-  ASSERT_TRUE(WaitUntil([&] { return messages.texts.size() >= 2; }));
-  QTest::qWait(100);
+  // Replies are handled in order, the hang-up last: once the link is closed, every reply was handled.
+  ASSERT_TRUE(QtWaitUntil([&] { return !link.IsOpen(); }, "the replies and the hang-up"));
   EXPECT_EQ(messages.texts, (QStringList{kAlreadyLoggedIn, kFrozen}));
   EXPECT_EQ(messages.forReply, (QList<bool>{true, true}));
 }
 
 TEST_F(MainWindowLinkTest, AReplyWaitsWhileTheBoxOfTheOneBeforeIsOpen) {
   const std::string script = std::string("accept\nsend QARNZhangHaoYiBeiFeng") + kSep +
-                             "\nsend ShuJuTuiSong" + kSep + ScriptText(kRecommendation) + "\nwait 2000\n";
+                             "\nsend ShuJuTuiSong" + kSep + ScriptText(kRecommendation) + "\nclose\n";
   auto server = DemoTipsServer::Scripted(script);
   HoldingMessageService holding;
   int rowsWhileOpen = -1;
   holding.whileOpen = [&] {
-    QTest::qWait(300);  // the push has arrived meanwhile, and must wait for the box
+    // The push, and the server's close after it, reach the link while the box is open; the push must wait.
+    EXPECT_TRUE(qarnis::testing::WaitUntilOwnSocketRead(server->Port(), 1, true));
+    EXPECT_TRUE(QtStaysFalse([&] { return Find<QTreeWidget>("超级列表框3")->topLevelItemCount() > 0; },
+                             "the push shown while the box of the reply before it is open"));
     rowsWhileOpen = Find<QTreeWidget>("超级列表框3")->topLevelItemCount();
   };
   Open(server->Port(), &holding);
   auto* list = Find<QTreeWidget>("超级列表框3");
-  ASSERT_TRUE(WaitUntil([&] { return list->topLevelItemCount() == 1; }));
+  ASSERT_TRUE(QtWaitUntil([&] { return list->topLevelItemCount() == 1; }, "the pushed row"));
   EXPECT_EQ(rowsWhileOpen, 0);
   EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("拜仁"));
   EXPECT_EQ(holding.texts, QStringList{kFrozen});
@@ -186,7 +191,8 @@ TEST_F(MainWindowLinkTest, ClosingWhileAReplyBoxIsOpenEndsCleanly) {
     QTimer::singleShot(0, [&] { window.reset(); });
   };
   Open(server->Port(), &holding);
-  ASSERT_TRUE(WaitUntil([&] { return destroyed && window == nullptr; }));
+  ASSERT_TRUE(
+      QtWaitUntil([&] { return destroyed && window == nullptr; }, "the window to go from inside the box"));
   EXPECT_FALSE(link.IsOpen());
 }
 
@@ -194,7 +200,8 @@ TEST_F(MainWindowLinkTest, FirstLoginDataOnTheStartUpConnectionAddsBelowTheOldRo
   auto server = DemoTipsServer::Scripted("accept\n" + kFirstLogin + kFirstLogin + "wait 3000\n");
   MainWindow& w = Open(server->Port());
   auto* recommendations = Find<QTreeWidget>("超级列表框3");
-  ASSERT_TRUE(WaitUntil([&] { return recommendations->topLevelItemCount() == 2; }));
+  ASSERT_TRUE(
+      QtWaitUntil([&] { return recommendations->topLevelItemCount() == 2; }, "both first-login rows"));
   EXPECT_EQ(Find<QTreeWidget>("超级列表框4")->topLevelItemCount(), 2);
   EXPECT_EQ(w.ReconnectMark(), 0);
   // The holders keep the last payloads, exactly as received.
@@ -210,14 +217,14 @@ TEST_F(MainWindowLinkTest, FirstLoginDataAfterTheConnectButtonReplacesTheRows) {
   auto server = DemoTipsServer::Scripted("accept\n" + kFirstLogin + "wait 300\nclose\n", true);
   MainWindow& w = Open(server->Port());
   auto* recommendations = Find<QTreeWidget>("超级列表框3");
-  ASSERT_TRUE(WaitUntil([&] { return recommendations->topLevelItemCount() == 1; }));
-  ASSERT_TRUE(WaitUntil([&] { return !link.IsOpen(); }));
+  ASSERT_TRUE(QtWaitUntil([&] { return recommendations->topLevelItemCount() == 1; }, "the first-login row"));
+  ASSERT_TRUE(QtWaitUntil([&] { return !link.IsOpen(); }, "the server's hang-up"));
   Find<QPushButton>("按钮_连接服务器")->setEnabled(true);
   QTest::mouseClick(Find<QPushButton>("按钮_连接服务器"), Qt::LeftButton);
   EXPECT_EQ(messages.texts, QStringList{kConnectSucceeded});
   EXPECT_EQ(w.ReconnectMark(), 1);
-  ASSERT_TRUE(WaitUntil([&] { return !link.IsOpen(); }));  // the second data arrived before the hang-up
-  QTest::qWait(100);
+  // The hang-up is handled after the data before it, so both are done once the link is closed.
+  ASSERT_TRUE(QtWaitUntil([&] { return !link.IsOpen(); }, "the second hang-up"));
   EXPECT_EQ(recommendations->topLevelItemCount(), 1);
   EXPECT_EQ(Find<QTreeWidget>("超级列表框4")->topLevelItemCount(), 1);
 }

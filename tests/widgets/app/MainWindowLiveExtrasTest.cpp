@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTest>
 #include <set>
 
 #include "FeedGenerator.h"
+#include "QtWaitUntil.h"
 #include "RecordingMessageService.h"
 #include "RecordingSoundPlayer.h"
 #include "TempFolder.h"
@@ -34,8 +33,7 @@ constexpr int kMatches = 600;
 // Matches played thirty times faster, so goals come within seconds of the start.
 constexpr int kTimeScale = 30;
 
-// Sleeps in the event loop between looks, so the wait costs no processor time of its own.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) { return QTest::qWaitFor(done, timeoutMs); }
+using qarnis::testing::QtWaitUntil;
 
 TEST(MainWindowLiveExtrasTest, DemoFeedGoalsInFollowedMatchesLightUpAndAreAnnounced) {
   const int port = qarnis::testing::FreePort();
@@ -78,13 +76,15 @@ TEST(MainWindowLiveExtrasTest, DemoFeedGoalsInFollowedMatchesLightUpAndAreAnnoun
     EXPECT_EQ(extras.Followed().Size(), static_cast<std::size_t>(kMatches));
     QSignalSpy goals(&model, &live::LiveListModel::GoalScored);
 
-    ASSERT_TRUE(WaitFor([&] { return model.rowCount() >= kMatches; }, 60000));
+    ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= kMatches; }, "every match in the live list",
+                            std::chrono::seconds(60)));
     const std::vector<std::string> leagues = extras.Leagues();
     ASSERT_GE(leagues.size(), 2u);
     extras.SetLeagueShown(leagues.front(), false);
 
     // The matches in play at the start score within a minute or so at this pace.
-    ASSERT_TRUE(WaitFor([&] { return goals.count() > 0; }, 90000));
+    ASSERT_TRUE(QtWaitUntil([&] { return goals.count() > 0; }, "a goal in a followed match",
+                            std::chrono::seconds(90)));
     const int announced = goals.count();
     EXPECT_EQ(sound.played, announced);  // once per goal, with the sound switch on
     EXPECT_GE(model.HighlightCount(), announced);

@@ -26,6 +26,7 @@
 namespace qarnis::app {
 namespace {
 
+using qarnis::testing::QtWaitUntil;
 using qarnis::testing::ReadFile;
 using qarnis::testing::WriteFile;
 
@@ -135,8 +136,8 @@ TEST_F(MainWindowTest, WindowTitleSizeMenusTabsAndTimers) {
   QStringList menus;
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
   // The client's own switches follow the two described entries.
-  EXPECT_EQ(menus,
-            (QStringList{QStringLiteral("关于我们"), QStringLiteral("软件介绍"), QStringLiteral("设置")}));
+  EXPECT_EQ(menus, (QStringList{QStringLiteral("关于我们"), QStringLiteral("软件介绍"),
+                                QStringLiteral("设置"), QStringLiteral("战绩统计")}));
   auto* tabs = Find<QTabWidget>("选择夹1");
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("  今日推介  "));
@@ -297,8 +298,8 @@ TEST_F(MainWindowTest, EveryAcceptedLoginRedrawsTheBanner) {
     w.Login().HandleLoginResult(accepted);
     ASSERT_FALSE(account->isEnabled()) << "the login was accepted";
     EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), QStringLiteral("欢迎登录Qarnis"));
-    for (int i = 0; i < 500 && filled.count() < logins; ++i) QTest::qWait(10);
-    ASSERT_EQ(filled.count(), logins) << "the display was not filled again";
+    ASSERT_TRUE(QtWaitUntil([&] { return filled.count() >= logins; }, "the banner display filled again"));
+    ASSERT_EQ(filled.count(), logins);
     EXPECT_EQ(w.Banner()->DotsPainted(), 2304);
     const BannerState state = ReadBanner(*Find<BannerSource>("画板2"), *w.Banner());
     EXPECT_GT(state.lit, 20) << "the source holds the text";
@@ -315,8 +316,7 @@ TEST_F(MainWindowTest, BannerShowsEverySourcePixelAsAColouredDot) {
   w.SetBannerText(QStringLiteral("欢迎登录Qarnis"));
   EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), QStringLiteral("欢迎登录Qarnis"));
   // The display fills in over several event-loop turns; wait for it rather than forcing it.
-  for (int i = 0; i < 500 && !w.Banner()->Complete(); ++i) QTest::qWait(10);
-  ASSERT_TRUE(w.Banner()->Complete());
+  ASSERT_TRUE(QtWaitUntil([&] { return w.Banner()->Complete(); }, "the banner display to fill"));
   EXPECT_EQ(w.Banner()->DotsPainted(), 2304);
   const QImage source = Find<BannerSource>("画板2")->Image();
   ASSERT_EQ(source.size(), QSize(144, 16));

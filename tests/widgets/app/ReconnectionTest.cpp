@@ -31,7 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using qarnis::testing::DemoTipsServer;
-using qarnis::testing::WaitUntil;
+using qarnis::testing::QtWaitUntil;
 
 const QString kWelcome = QStringLiteral("欢迎登录Qarnis");
 const QString kWrongPassword = QStringLiteral("帐号或密码错误，请检查您输入的帐号或密码是否正确。");
@@ -95,12 +95,12 @@ TEST_F(ReconnectionTest, AServerKilledAndStartedAgainIsLoggedInAgainWithoutABoxO
   MainWindow& w = Open(server->Port());
   ASSERT_EQ(State(), ConnectionState::Connected);
   LogIn("demo", "demo123");
-  ASSERT_TRUE(WaitUntil([&] { return w.Connection().LoggedIn() && !Rows("超级列表框3").isEmpty(); }));
-  ASSERT_TRUE(WaitUntil([&] { return Find<QLineEdit>("编辑框1")->text() == kWelcome; }));
+  ASSERT_TRUE(QtWaitUntil([&] { return w.Connection().LoggedIn() && !Rows("超级列表框3").isEmpty(); },
+                          "the login and its data"));
+  ASSERT_TRUE(QtWaitUntil([&] { return Find<QLineEdit>("编辑框1")->text() == kWelcome; }, "the welcome"));
 
   server->Stop();
-  ASSERT_TRUE(WaitUntil([&] { return State() == ConnectionState::Lost; }))
-      << "the closing event went unheard";
+  ASSERT_TRUE(QtWaitUntil([&] { return State() == ConnectionState::Lost; }, "the closing event to be heard"));
   // What the user sees meanwhile: the state in the corner, no welcome over the dead link, no box.
   EXPECT_TRUE(w.Status()->Text().startsWith(QStringLiteral("连接已断开，")))
       << w.Status()->Text().toStdString();
@@ -116,8 +116,9 @@ TEST_F(ReconnectionTest, AServerKilledAndStartedAgainIsLoggedInAgainWithoutABoxO
   std::remove(environment.historyFile.c_str());
   std::remove(environment.noticesFile.c_str());
   ASSERT_TRUE(server->Start());
-  ASSERT_TRUE(WaitUntil([&] { return w.Connection().LoggedIn(); })) << "no second login";
-  ASSERT_TRUE(WaitUntil([&] { return FileLines(environment.noticesFile) > 0; }));
+  ASSERT_TRUE(QtWaitUntil([&] { return w.Connection().LoggedIn(); }, "a second login"));
+  ASSERT_TRUE(
+      QtWaitUntil([&] { return FileLines(environment.noticesFile) > 0; }, "the second first-login data"));
   EXPECT_EQ(Logins(*server), 2);
   EXPECT_TRUE(messages.texts.isEmpty()) << messages.texts.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), kWelcome);
@@ -159,10 +160,11 @@ TEST_F(ReconnectionTest, TheAutomaticLoginIsAskedAgainWhileStillLoggedInAndStops
                                            c.secondConnection + "wait 5000\n");
     MainWindow& w = Open(server->Port());
     LogIn("demo", "demo123");
-    ASSERT_TRUE(WaitUntil([&] { return Logins(*server) == c.logins; }));
-    ASSERT_TRUE(WaitUntil(
-        [&] { return !w.Connection().AutoLoginPending() && State() == ConnectionState::Connected; }));
-    ASSERT_TRUE(WaitUntil([&] { return messages.texts.size() >= c.boxes.size(); }));
+    ASSERT_TRUE(QtWaitUntil([&] { return Logins(*server) == c.logins; }, "the logins"));
+    ASSERT_TRUE(QtWaitUntil(
+        [&] { return !w.Connection().AutoLoginPending() && State() == ConnectionState::Connected; },
+        "the automatic login to end"));
+    ASSERT_TRUE(QtWaitUntil([&] { return messages.texts.size() >= c.boxes.size(); }, "the boxes"));
     EXPECT_EQ(messages.texts, c.boxes);
     EXPECT_EQ(w.Connection().LoggedIn(), c.loggedIn);
     EXPECT_EQ(Find<QLineEdit>("编辑框1")->text(), c.loggedIn ? kWelcome : QString());
@@ -183,7 +185,8 @@ TEST_F(ReconnectionTest, AFailedKeepAliveReconnectsWithoutABox) {
   EXPECT_FALSE(w.LinkAlive());
   EXPECT_TRUE(messages.texts.isEmpty());
   EXPECT_EQ(State(), ConnectionState::Lost);
-  EXPECT_TRUE(WaitUntil([&] { return State() == ConnectionState::Connected && link.IsOpen(); }));
+  EXPECT_TRUE(
+      QtWaitUntil([&] { return State() == ConnectionState::Connected && link.IsOpen(); }, "the link back"));
   EXPECT_TRUE(messages.texts.isEmpty());
   EXPECT_FALSE(Find<QPushButton>("按钮_连接服务器")->isEnabled());
   EXPECT_TRUE(Find<QPushButton>("按钮_登录")->isEnabled());
@@ -201,7 +204,7 @@ TEST_F(ReconnectionTest, RetryNowAndAResumeFromSuspendTryAtOnce) {
     auto server = DemoTipsServer::Serving();
     MainWindow& w = Open(server->Port(), timing);
     server->Stop();
-    ASSERT_TRUE(WaitUntil([&] { return State() == ConnectionState::Lost; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return State() == ConnectionState::Lost; }, "the lost state"));
     const QRegularExpressionMatch countdown =
         QRegularExpression(QStringLiteral("^连接已断开，(\\d+) 秒后重连$")).match(w.Status()->Text());
     ASSERT_TRUE(countdown.hasMatch()) << w.Status()->Text().toStdString();
@@ -213,7 +216,8 @@ TEST_F(ReconnectionTest, RetryNowAndAResumeFromSuspendTryAtOnce) {
     } else {
       *wall += std::chrono::minutes(5);  // the machine slept; the monotonic clock did not move
     }
-    EXPECT_TRUE(WaitUntil([&] { return State() == ConnectionState::Connected; }, 20000));
+    EXPECT_TRUE(QtWaitUntil([&] { return State() == ConnectionState::Connected; },
+                            "the link back long before the schedule", 20s));
     EXPECT_FALSE(w.Status()->RetryButton()->isVisibleTo(w.Status()));
     window.reset();
   }
@@ -228,7 +232,8 @@ TEST_F(ReconnectionTest, TheSwitchIsAMenuEntryKeptInItsOwnKeyAndOffKeepsTheDescr
   EXPECT_TRUE(entry->isChecked()) << "on from the first start";
   EXPECT_TRUE(window->OptionsMenu()->actions().contains(entry));
   entry->trigger();
-  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(settings::key::kAutoReconnect), settings::kOff);
+  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(settings::key::kAutoReconnect),
+            settings::kOff);
 
   // The next start reads it; a lost connection then waits for the user, as described.
   MainWindow& w = Open(server->Port());
@@ -236,7 +241,8 @@ TEST_F(ReconnectionTest, TheSwitchIsAMenuEntryKeptInItsOwnKeyAndOffKeepsTheDescr
   EXPECT_FALSE(entry->isChecked());
   ASSERT_EQ(State(), ConnectionState::Connected);
   server->Stop();
-  ASSERT_TRUE(WaitUntil([&] { return State() == ConnectionState::NotConnected; }));
+  ASSERT_TRUE(
+      QtWaitUntil([&] { return State() == ConnectionState::NotConnected; }, "the closing event to be heard"));
   EXPECT_EQ(w.Connection().SecondsToNextTry(), 0);
   EXPECT_EQ(w.Status()->Text(), QStringLiteral("未连接"));
   EXPECT_TRUE(messages.texts.isEmpty());
@@ -246,8 +252,9 @@ TEST_F(ReconnectionTest, TheSwitchIsAMenuEntryKeptInItsOwnKeyAndOffKeepsTheDescr
   // Switched on again, the lost server is tried on the schedule.
   ASSERT_TRUE(server->Start());
   entry->trigger();
-  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(settings::key::kAutoReconnect), settings::kOn);
-  EXPECT_TRUE(WaitUntil([&] { return State() == ConnectionState::Connected; }));
+  EXPECT_EQ(settings::SettingsStore(environment.settingsFile).ReadKey(settings::key::kAutoReconnect),
+            settings::kOn);
+  EXPECT_TRUE(QtWaitUntil([&] { return State() == ConnectionState::Connected; }, "the link back"));
 }
 
 TEST(ConnectionStatusText, EachStateSaysWhatHappensAndWhen) {

@@ -19,8 +19,8 @@ namespace qarnis::app {
 namespace {
 
 using namespace std::chrono_literals;
+using qarnis::testing::QtWaitUntil;
 using qarnis::testing::SilentListener;
-using qarnis::testing::WaitUntil;
 
 const QString kConnectFailed = QStringLiteral("连接服务器失败，请更换服务器进行尝试。");
 
@@ -62,8 +62,8 @@ TEST_F(StartUpConnectionTest, AHostThatNeverAnswersHoldsBackNeitherTheWindowNorT
   EXPECT_EQ(w.Connection().State(), ConnectionState::Connecting);
   EXPECT_EQ(w.Status()->Text(), QStringLiteral("正在连接 127.0.0.1:%1…").arg(silent.Port()));
   EXPECT_FALSE(Find<QPushButton>("按钮_连接服务器")->isEnabled());
-  EXPECT_TRUE(WaitUntil([&] { return w.LiveList().rowCount() == 50; }))
-      << "the live list waited for the server";
+  EXPECT_TRUE(
+      QtWaitUntil([&] { return w.LiveList().rowCount() == 50; }, "the live list while the server is silent"));
   EXPECT_EQ(w.Connection().State(), ConnectionState::Connecting);
   EXPECT_TRUE(messages.texts.isEmpty());
   window.reset();  // ends the waiting attempt; the test would hang on a window that cannot close
@@ -84,7 +84,7 @@ TEST_F(StartUpConnectionTest, TheFailureComesOverTheVisibleWindowWhenTheAttemptE
     services.messages = &boxes;
     MainWindow& w = OpenAtOnce(std::move(services));
     w.show();
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.texts.isEmpty(); }));
+    ASSERT_TRUE(QtWaitUntil([&] { return !boxes.texts.isEmpty(); }, "the failure message"));
     EXPECT_EQ(boxes.texts, QStringList{kConnectFailed});
     EXPECT_EQ(boxes.overVisibleWindow, QList<bool>{true});
     EXPECT_TRUE(Find<QPushButton>("按钮_连接服务器")->isEnabled());

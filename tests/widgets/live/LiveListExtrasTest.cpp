@@ -268,12 +268,13 @@ TEST_F(LiveExtrasTest, TheRowMenuFollowsAndUnfollows) {
   auto* menu = menus.at(0);
   ASSERT_NE(menu, nullptr);
   QList<QAction*> actions = menu->actions();
-  ASSERT_EQ(actions.size(), 3);
+  ASSERT_EQ(actions.size(), 4);
   EXPECT_EQ(actions[0]->text(), QStringLiteral("关注本场"));
-  EXPECT_TRUE(actions[1]->isSeparator());
-  EXPECT_EQ(actions[2]->text(), QStringLiteral("关注的比赛置顶"));
-  EXPECT_TRUE(actions[2]->isCheckable());
-  EXPECT_FALSE(actions[2]->isChecked());
+  EXPECT_EQ(actions[1]->text(), QStringLiteral("盘口走势"));
+  EXPECT_TRUE(actions[2]->isSeparator());
+  EXPECT_EQ(actions[3]->text(), QStringLiteral("关注的比赛置顶"));
+  EXPECT_TRUE(actions[3]->isCheckable());
+  EXPECT_FALSE(actions[3]->isChecked());
   actions[0]->trigger();
   menu->close();
   EXPECT_TRUE(model.IsFollowed(1));

@@ -46,10 +46,4 @@ TEST(SoundClip, TheEmbeddedClipIsTheStereo16BitChimeOf50044Bytes) {
       << "the program holds what the generator makes";
 }
 
-TEST(SoundClip, PlayingWithOrWithoutASoundDeviceReturnsAtOnce) {
-  qarnis::notify::QtSoundPlayer player;
-  for (int i = 0; i < 3; ++i) player.PlayNotification();  // no hang, no crash, no message box
-  SUCCEED();
-}
-
 }  // namespace

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "PrivateNamespaces.h"
+#include "QtWaitUntil.h"
 #include "TipsFixture.h"
-#include "WaitUntil.h"
 
 namespace qarnis::tips {
 namespace {
@@ -79,12 +79,8 @@ TEST_P(RecordsOnAFullDiskTest, PushesWaitInMemoryAndReachTheFilesNewestFirstOnce
   EXPECT_EQ(told.at(0).at(0).toBool(), true);
 
   Mend();
-  EXPECT_TRUE(qarnis::testing::WaitUntil(
-      [&] {
-        QCoreApplication::processEvents();
-        return !controller_->WritesWaiting();
-      },
-      "the waiting records to be written"));
+  EXPECT_TRUE(qarnis::testing::QtWaitUntil([&] { return !controller_->WritesWaiting(); },
+                                           "the waiting records to be written"));
   std::string pushed;
   for (int n = 15; n >= 11; --n) pushed += HistoryLine(n) + "\r\n";
   EXPECT_EQ(ReadFile(HistoryPath()), pushed + oldHistory);

@@ -1,8 +1,12 @@
+#include <sys/stat.h>
+
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QTimer>
+#include <filesystem>
 #include <vector>
 
+#include "FileRights.h"
 #include "TipsFixture.h"
 #include "tips/TipsPictures.h"
 #include "ui/GbkQt.h"
@@ -10,8 +14,28 @@
 namespace qarnis::tips {
 namespace {
 
+using qarnis::testing::AsUnprivilegedUser;
+using qarnis::testing::CanMakeFileIn;
 using qarnis::testing::ReadFile;
 using qarnis::testing::WriteFile;
+
+// Makes a folder readable and searchable by everyone and writable by no one, while it lives.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::string path) : path_(std::move(path)) {
+    EXPECT_EQ(::chmod(path_.c_str(), S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH), 0);
+  }
+  ~ReadOnlyFolder() { ::chmod(path_.c_str(), S_IRWXU); }
+
+ private:
+  std::string path_;
+};
+
+std::size_t EntriesIn(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++n;
+  return n;
+}
 
 std::string Join(const std::vector<std::string>& lines, bool finalBreak) {
   std::string out;
@@ -243,6 +267,31 @@ TEST_F(HistoryTest, SpecialAccountSeesEveryRecordWithCountsAndHitRate) {
   }
 }
 
+// The label shows the rate cut to five characters, never rounded: 2 of 3 is "66.66%", not "66.67%".
+TEST_F(HistoryTest, HitRateLabelCutsTheRateToFiveCharacters) {
+  account_ = "mossfield4";
+  struct Case {
+    std::vector<std::string> older;  // results in the file; the push adds one "赢"
+    const char* label;
+  };
+  const std::vector<Case> cases = {
+      {{"赢", "输"}, "66.66%"},
+      {std::vector<std::string>(13, "输"), "7.142%"},
+      {{"赢半", "输", "输"}, "42.85%"},
+      {{"赢", "赢", "走", "走"}, "100%"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < c.older.size(); ++i)
+      lines.push_back(HistoryLine(static_cast<int>(c.older.size() - i), c.older[i]));
+    WriteFile(HistoryPath(), Join(lines, true));
+    controller_->HistoryPush(HistoryLine(99, "赢"));
+    QLabel* rate = widgets_.rate;
+    EXPECT_EQ(rate->text().toStdString(), c.label);
+    EXPECT_GE(rate->width(), rate->sizeHint().width()) << c.label << ": the label shows its whole text";
+  }
+}
+
 TEST_F(HistoryTest, FullHistoryReplacesTheFileAndOnlyPushesGiveZeroPercent) {
   WriteFile(HistoryPath(), "old\r\n");
   controller_->ShowFullHistory(Join({HistoryLine(2, "走"), HistoryLine(1, "走")}, true));
@@ -258,6 +307,24 @@ TEST_F(HistoryTest, FullHistoryReplacesTheFileAndOnlyPushesGiveZeroPercent) {
   controller_->ShowFullHistory("");
   EXPECT_EQ(pauses_ + resumes_, 0);
   EXPECT_EQ(Grid().rowCount(), 3);
+}
+
+// A folder that refuses the rewrite (full disk, read-only mount, lost rights) must not lose the pushed
+// record from view, nor touch the records already in the file.
+TEST_F(HistoryTest, APushTheFolderRefusesIsShownAndTheFileIsLeftAsItWas) {
+  for (const std::string account : {"ordinary", "mossfield4"}) {
+    account_ = account;
+    const std::string before = Join(HistoryLines(3, 1), true);
+    WriteFile(HistoryPath(), before);
+    ReadOnlyFolder readOnly(folder_.Path());
+    AsUnprivilegedUser user;
+    if (CanMakeFileIn(folder_.Path())) GTEST_SKIP() << "this process writes into read-only folders";
+    controller_->HistoryPush(HistoryLine(4, "输"));
+    EXPECT_EQ(Grid().CellText(1, 1), QStringLiteral("时间4")) << account;
+    EXPECT_EQ(Grid().CellPicture(1, 13), ResultWord::kLoss) << account;
+    EXPECT_EQ(ReadFile(HistoryPath()), before) << account;
+    EXPECT_EQ(EntriesIn(folder_.Path()), 1u) << account << ": no temporary file left behind";
+  }
 }
 
 TEST_F(HistoryTest, WaitBeforeTheRebuildKeepsTheWindowResponsiveOverAClearedGrid) {
@@ -330,6 +397,20 @@ TEST_F(NoticesTest, PushKeepsAllInTheFileAndListsTheNewestThirty) {
   EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("LED"));
   EXPECT_EQ(list->topLevelItem(0)->text(2), QStringLiteral("2024-05-01 45"));
   EXPECT_EQ(list->topLevelItem(29)->text(0), QStringLiteral("公告16"));
+}
+
+TEST_F(NoticesTest, APushTheFolderRefusesIsListedAndTheFileIsLeftAsItWas) {
+  const std::string before = NoticeLine(1) + "\r\n";
+  WriteFile(NoticesPath(), before);
+  ReadOnlyFolder readOnly(folder_.Path());
+  AsUnprivilegedUser user;
+  if (CanMakeFileIn(folder_.Path())) GTEST_SKIP() << "this process writes into read-only folders";
+  controller_->NoticePush(NoticeLine(2));
+  ASSERT_GE(widgets_.notices->topLevelItemCount(), 1);
+  EXPECT_EQ(widgets_.notices->topLevelItem(0)->text(0), QStringLiteral("公告2"));
+  EXPECT_EQ(announced_, QStringList{QStringLiteral("新的公告")});
+  EXPECT_EQ(ReadFile(NoticesPath()), before);
+  EXPECT_EQ(EntriesIn(folder_.Path()), 1u) << "no temporary file left behind";
 }
 
 TEST_F(NoticesTest, MissingFileBeforeAPushHoldsExactlyThePushedText) {
