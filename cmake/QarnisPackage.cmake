@@ -23,6 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://qarnis.example.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside what the binaries link: the CJK font the windows are laid out for, and the window-system plugins.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins")
+# Beside what the binaries link: the CJK font the windows are laid out for, and the window-system plugins
+# for X11 and Wayland.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins, qt6-wayland")
 include(CPack)

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "FeedGenerator.h"
+#include "LiveJoinOracle.h"
 #include "live/HandicapWords.h"
 #include "live/LineHistory.h"
 #include "live/LiveFeed.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "LiveJoinOracle.h"
 #include "live/HandicapWords.h"
 #include "live/LiveFeed.h"
 

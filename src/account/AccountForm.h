@@ -31,7 +31,7 @@ inline ui::GbkLimitedEdit* AddEdit(QWidget* window, const QString& name, QRect p
 }
 
 // The submit button after a refusal: disabled while its caption counts down once a second from start − 1
-// to 1, then enabled again as "提交". The timer is named "时钟1" like the window's control.
+// to 1, then enabled again as "提交".
 class SubmitCountdown {
  public:
   SubmitCountdown(QWidget* window, int start) : start_(start), value_(start), timer_(window) {

@@ -19,9 +19,9 @@ namespace qarnis::account {
 
 // The main window's login boxes that an accepted registration fills in.
 struct MainLoginBoxes {
-  QLineEdit* account = nullptr;   // 编辑框_账号
-  QLineEdit* password = nullptr;  // 编辑框_密码
-  QCheckBox* remember = nullptr;  // 选择框_记住帐号
+  QLineEdit* account = nullptr;
+  QLineEdit* password = nullptr;
+  QCheckBox* remember = nullptr;  // ticked, so that the account and password are kept
 };
 
 class AccountWindows : public QObject {

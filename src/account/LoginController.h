@@ -16,10 +16,10 @@ namespace qarnis::account {
 
 // The main window's controls; they stay owned by the main window.
 struct LoginWidgets {
-  QLineEdit* account = nullptr;   // 编辑框_账号
-  QLineEdit* password = nullptr;  // 编辑框_密码
-  QPushButton* login = nullptr;   // 按钮_登录
-  QCheckBox* remember = nullptr;  // 选择框_记住帐号
+  QLineEdit* account = nullptr;
+  QLineEdit* password = nullptr;
+  QPushButton* login = nullptr;
+  QCheckBox* remember = nullptr;  // when ticked, an accepted login keeps the account and password
 };
 
 struct LoginHooks {

@@ -22,9 +22,9 @@ class PasswordWindow : public QDialog {
 
   PasswordWindow(AccountServices& services, AccountState& state, QWidget* parent = nullptr);
 
-  // 按钮_提交: the checks, the choice of the form, the connection check and the request.
+  // The submit button: the checks, the choice of the form, the connection check and the request.
   void Submit();
-  // One tick of 时钟1.
+  // One second of the refusal countdown.
   void CountdownTick();
   // A refusal from the server: the button waits out the countdown.
   void BeginRefusalCountdown();

@@ -74,10 +74,6 @@ void BannerDisplay::Blank() {
   update();
 }
 
-void BannerDisplay::FinishNow() {
-  while (!Complete()) PaintNextRow();
-}
-
 void BannerDisplay::PaintNextRow() {
   if (Complete()) {
     rowTimer_.stop();

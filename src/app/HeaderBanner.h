@@ -12,7 +12,7 @@ inline constexpr QRgb kBannerBackground = qRgb(236, 236, 236);
 inline constexpr QRgb kDotDark = qRgb(128, 0, 0);
 inline constexpr QRgb kDotLit = qRgb(255, 255, 0);
 
-// 画板2: the 144 x 16 source on which the banner text is written in the canvas font.
+// The 144 x 16 source on which the banner text is written in the canvas font.
 class BannerSource : public QWidget {
   Q_OBJECT
  public:
@@ -31,8 +31,8 @@ class BannerSource : public QWidget {
   QImage image_;
 };
 
-// 画板1: the 710 x 80 display. Fills in row by row, one source row per timer tick, so the user sees it
-// appear while the window stays responsive.
+// The 710 x 80 display of the source's dots. Fills in row by row, one source row per timer tick, so the user
+// sees it appear while the window stays responsive.
 class BannerDisplay : public QWidget {
   Q_OBJECT
  public:
@@ -41,7 +41,6 @@ class BannerDisplay : public QWidget {
   // Back to the black of a window where nobody has logged in yet.
   void Blank();
   bool Complete() const { return nextRow_ >= source_.height(); }
-  void FinishNow();
   int DotsPainted() const { return dotsPainted_; }
   // The whole 720 x 80 dot picture, of which the visible 710 x 80 is the widget.
   const QImage& Image() const { return image_; }

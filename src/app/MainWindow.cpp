@@ -49,7 +49,6 @@ namespace {}  // namespace
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), settings_(services_.environment.settingsFile) {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("Qarnis"));
   resize(kMainWindowSize);
   BuildMenu();
   const MainWindowControls controls = BuildMainWindowControls(*this);
@@ -169,7 +168,6 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
   hooks.noticesFile = services_.environment.noticesFile;
   hooks.flushRetryMs = services_.recordRetryMs;
   tips_ = new tips::TipsController(widgets, hooks, this);
-  tips_->setParent(this);
   tips::AddTrackRecordMenu(controls.historyGrid, [this] { ShowTrackRecord(); });
 
   account::LoginHooks loginHooks;
@@ -271,6 +269,7 @@ void MainWindow::CreateConnection() {
   connect(connectButton_, &QPushButton::clicked, this, &MainWindow::OnConnectClicked);
   connect(serverChoice_, &QComboBox::activated, this, &MainWindow::OnServerChosen);
   connect(keepAliveTimer_, &QTimer::timeout, this, &MainWindow::KeepAliveCheck);
+  connect(connection_, &ConnectionKeeper::StateChanged, this, &MainWindow::LinkStateChanged);
 
   // A data folder that refuses writes is told once, in the corner and by a notice that blocks nothing.
   const QString folder =
@@ -290,6 +289,7 @@ void MainWindow::KeepAliveCheck() { connection_->KeepAliveCheck(); }
 bool MainWindow::LinkAlive() const { return connection_->LinkAlive(); }
 void MainWindow::OnConnectClicked() { connection_->OnConnectClicked(); }
 const std::string& MainWindow::CurrentServerHost() const { return connection_->CurrentServerHost(); }
+const std::string& MainWindow::ConnectedHost() const { return connection_->ConnectedHost(); }
 
 void MainWindow::OnServerChosen(int index) {
   if (index >= 0 && index < static_cast<int>(services_.environment.serverHosts.size()))

@@ -79,9 +79,12 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   void OnConnectClicked();
   void OnServerChosen(int index);
   const std::string& CurrentServerHost() const;
+  // The host the link is connected to; empty while not connected.
+  const std::string& ConnectedHost() const;
   ConnectionKeeper& Connection() { return *connection_; }
   ConnectionStatus* Status() const { return status_; }
 
+  // Around a rebuilt tips view; once the window is shut down, a resume leaves the stopped feed alone.
   void PauseLiveFeed();
   void ResumeLiveFeed();
 
@@ -97,7 +100,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   settings::SettingsStore& Settings() { return settings_; }
   const settings::ClientEnvironment& Environment() const { return services_.environment; }
 
-  // Clears the banner source and redraws the banner with `text`, also when 编辑框1 already holds it.
+  // Clears the banner source and redraws the banner with `text`, also when the banner already shows it.
   void SetBannerText(const QString& text);
   BannerDisplay* Banner() const { return bannerDisplay_; }
 
@@ -109,9 +112,13 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   // "战绩统计": the track record of the history file, from the menu bar or the history grid's menu.
   void ShowTrackRecord();
 
-  // The menu "设置" after the two described entries, created when the first switch of the client's own is
+  // The menu "设置" after "关于我们" and "软件介绍", created when the first switch of the client's own is
   // added to it: automatic reconnection, desktop notifications, start with the session.
   QMenu* OptionsMenu();
+
+ signals:
+  // The link was connected, lost or pointed elsewhere (ConnectedHost, CurrentServerHost).
+  void LinkStateChanged();
 
  protected:
   // Closing the main window ends the program, whatever other window is open.

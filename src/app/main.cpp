@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
 #include "app/StartUpFolders.h"
+#include "desktop/DesktopServices.h"
 #include "link/ServerLink.h"
 #include "live/LiveFeedThread.h"
 #include "ui/MessageService.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   {
     qarnis::app::MainWindow window(services);
     instance->RaiseOnRequest(&window);
+    qarnis::desktop::DesktopServices desktop(window);
     window.show();
     status = app.exec();
   }

@@ -24,10 +24,10 @@ std::uint32_t GetU32(std::string_view bytes, std::size_t at) {
 std::string MessageCounter::Next() {
   ++value_;
   if (value_ > 9999) value_ = 10;
+  // 10 to 9999: four digits with the leading zeros.
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04d", value_);
-  std::string s(digits);
-  return s.substr(s.size() - 4);
+  return digits;
 }
 
 std::string BuildPacket(std::string_view number, std::string_view text) {

@@ -28,12 +28,10 @@ inline constexpr int kMaxIdleWaits = 20;
 // Numbers the packets sent: starts at 10, the first number is "0011", after "9999" comes "0010".
 class MessageCounter {
  public:
-  explicit MessageCounter(int start = 10) : value_(start) {}
   std::string Next();  // four ASCII digits
-  int Value() const { return value_; }
 
  private:
-  int value_;
+  int value_ = 10;
 };
 
 // "<Msg" number ">" length "</Msg" number ">" followed by the text.

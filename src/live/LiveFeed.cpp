@@ -225,14 +225,6 @@ std::optional<LiveMatch> BuildLiveMatch(std::string_view oddsItem, std::string_v
   return JoinAt(odds, TextBetween(matchBody, odds[0], "\""));
 }
 
-std::vector<LiveMatch> BuildLiveMatchesPlain(const std::vector<std::string>& oddsItems,
-                                             std::string_view matchBody) {
-  std::vector<LiveMatch> matches;
-  for (const std::string& item : oddsItems)
-    if (auto m = BuildLiveMatch(item, matchBody)) matches.push_back(std::move(*m));
-  return matches;
-}
-
 std::vector<LiveMatch> BuildLiveMatches(const std::vector<std::string>& oddsItems,
                                         std::string_view matchBody) {
   std::vector<std::string> cleaned;

@@ -30,8 +30,4 @@ std::optional<LiveMatch> BuildLiveMatch(std::string_view oddsItem, std::string_v
 std::vector<LiveMatch> BuildLiveMatches(const std::vector<std::string>& oddsItems,
                                         std::string_view matchBody);
 
-// The same through BuildLiveMatch per item: the whole body searched once per item (kept as the baseline).
-std::vector<LiveMatch> BuildLiveMatchesPlain(const std::vector<std::string>& oddsItems,
-                                             std::string_view matchBody);
-
 }  // namespace qarnis::live

@@ -58,7 +58,6 @@ class LiveListExtras : public QObject {
                  const settings::SettingsStore& settings, QObject* parent = nullptr);
   ~LiveListExtras() override;
 
-  LiveListProxy* Proxy() const { return proxy_; }
   FollowedMatches& Followed() { return *followed_; }
 
   // The menus as the user gets them; shown without blocking, deleted when closed.

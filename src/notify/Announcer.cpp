@@ -1,16 +1,36 @@
 #include "notify/Announcer.h"
 
 #include <QCheckBox>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
+#include "notify/NewsDisplay.h"
 #include "notify/PopupWindow.h"
 #include "notify/ServerNoticeWindow.h"
 #include "notify/SoundPlayer.h"
 
 namespace qarnis::notify {
 namespace {
+
 constexpr int kDeferMs = 2000;
+
+// Centred over the main window, where the user looks, and inside its screen. On Wayland the compositor
+// places it instead, by its parent.
+void PlaceOverMainWindow(QWidget* window) {
+  const QWidget* main = window->parentWidget();
+  if (main == nullptr || !main->isVisible() || main->screen() == nullptr) return;
+  QRect place(QPoint(), window->size());
+  place.moveCenter(main->frameGeometry().center());
+  const QRect area = main->screen()->availableGeometry();
+  place.moveLeft(
+      std::clamp(place.left(), area.left(), std::max(area.left(), area.right() + 1 - place.width())));
+  place.moveTop(
+      std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() + 1 - place.height())));
+  window->move(place.topLeft());
 }
+
+}  // namespace
 
 Announcer::Announcer(QWidget* mainWindow, QCheckBox* popupSwitch, QCheckBox* soundSwitch, SoundPlayer& sound)
     : QObject(mainWindow),
@@ -18,20 +38,25 @@ Announcer::Announcer(QWidget* mainWindow, QCheckBox* popupSwitch, QCheckBox* sou
       popupSwitch_(popupSwitch),
       soundSwitch_(soundSwitch),
       sound_(sound),
-      deferredTimer_(new QTimer(this)) {
+      deferredTimer_(new QTimer(this)),
+      ownPopup_(new PopupDisplay(this)) {
   deferredTimer_->setObjectName(QStringLiteral("时钟_左下弹窗"));
   deferredTimer_->setSingleShot(true);
   deferredTimer_->setInterval(kDeferMs);
   connect(deferredTimer_, &QTimer::timeout, this, &Announcer::OnDeferredTimer);
+  connect(ownPopup_, &PopupDisplay::Shown, this, &Announcer::PopupShown);
 }
 
-Announcer::~Announcer() {
-  // The two windows are top-level and unparented, so they would outlive the main window otherwise.
-  delete popup_.data();
-  delete noticeWindow_.data();
-}
+Announcer::~Announcer() { delete noticeWindow_.data(); }
+
+void Announcer::SetDisplay(NewsDisplay* display) { display_ = display; }
+
+PopupWindow* Announcer::CurrentPopup() const { return ownPopup_->Current(); }
+
+ServerNoticeWindow* Announcer::CurrentNoticeWindow() const { return noticeWindow_.data(); }
 
 void Announcer::AnnounceNews(const QString& word) {
+  emit Announced();
   if (soundSwitch_ != nullptr && soundSwitch_->isChecked()) sound_.PlayNotification();
   if (popupSwitch_ != nullptr && popupSwitch_->isChecked()) {
     pendingPopupText_ = word;
@@ -41,6 +66,7 @@ void Announcer::AnnounceNews(const QString& word) {
 }
 
 void Announcer::AnnounceMessage(const QString& message) {
+  emit Announced();
   if (soundSwitch_ != nullptr && soundSwitch_->isChecked()) sound_.PlayNotification();
   if (popupSwitch_ != nullptr && popupSwitch_->isChecked()) {
     pendingPopupMessage_ = message;
@@ -65,22 +91,11 @@ void Announcer::OnDeferredTimer() {
 }
 
 void Announcer::ShowPopup() {
-  const QString word = pendingPopupText_;
-  const QString message = pendingPopupMessage_;
+  const QString message =
+      pendingPopupMessage_.isEmpty() ? PopupWindow::WordMessage(pendingPopupText_) : pendingPopupMessage_;
   pendingPopupText_.clear();
   pendingPopupMessage_.clear();
-  if (popup_ != nullptr) {
-    if (message.isEmpty()) {
-      popup_->Renew(word);
-    } else {
-      popup_->RenewMessage(message);
-    }
-  } else {
-    popup_ = new PopupWindow(word);
-    if (!message.isEmpty()) popup_->SetMessage(message);
-    popup_->Start();
-  }
-  emit PopupShown(popup_.data());
+  (display_ != nullptr ? display_ : ownPopup_)->Show(message);
 }
 
 void Announcer::ShowNoticeWindow() {
@@ -88,7 +103,8 @@ void Announcer::ShowNoticeWindow() {
     noticeWindow_->SetText(serverNoticeText_);
     noticeWindow_->raise();
   } else {
-    noticeWindow_ = new ServerNoticeWindow(serverNoticeText_);
+    noticeWindow_ = new ServerNoticeWindow(serverNoticeText_, mainWindow_);
+    PlaceOverMainWindow(noticeWindow_);
     noticeWindow_->show();
   }
   serverNoticeText_.clear();

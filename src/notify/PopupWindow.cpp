@@ -10,21 +10,51 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "notify/X11WindowKind.h"
 #include "ui/SharpPixmap.h"
 #include "ui/Skin.h"
 
 namespace qarnis::notify {
 namespace {
 
-QRect PrimaryScreenGeometry() {
+// The free part of the primary screen: panels and docks keep their room.
+QRect AvailableArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
+  return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Full-width marks only: after ASCII ones a blank follows where a line may end, and "2:1" stays whole.
+bool EndsClause(QChar c) {
+  static const QString kMarks = QStringLiteral("，。！？；：、");
+  return kMarks.contains(c);
 }
 
 }  // namespace
 
+QStringList BreakForReader(const QString& text, const QFontMetrics& metrics, int width) {
+  QStringList lines;
+  QString rest = text;
+  while (metrics.horizontalAdvance(rest) > width) {
+    // The latest place that leaves a first line that fits: after a clause mark, or at a blank.
+    int cut = -1;
+    for (int i = 1; i < rest.size(); ++i) {
+      const bool afterMark = EndsClause(rest.at(i - 1)) && !EndsClause(rest.at(i));
+      const bool atBlank = rest.at(i).isSpace();
+      if (!afterMark && !atBlank) continue;
+      if (metrics.horizontalAdvance(rest.left(i).trimmed()) > width) break;
+      cut = i;
+    }
+    if (cut <= 0) return {};
+    lines.append(rest.left(cut).trimmed());
+    rest = rest.mid(cut).trimmed();
+  }
+  lines.append(rest);
+  return lines;
+}
+
 PopupWindow::PopupWindow(const QString& word, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(parent,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
   ui::ApplySkin(this);
   setObjectName(QStringLiteral("PopupWindow"));
   setWindowTitle(QStringLiteral("信息提示"));
@@ -32,15 +62,11 @@ PopupWindow::PopupWindow(const QString& word, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setFocusPolicy(Qt::NoFocus);
-  // The strip around the picture continues its lower colour rather than the grey of a dialog.
-  QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, QColor(0xc3, 0xd8, 0xef));
-  setPalette(palette);
-  setAutoFillBackground(true);
 
+  // Without a frame the window is all client area, so the picture covers all of it.
   picture_ = new QLabel(this);
   picture_->setObjectName(QStringLiteral("图片框1"));
-  picture_->setGeometry(QRect(QPoint(0, 0), kPictureSize));
+  picture_->setGeometry(0, 0, kWidth, kHeight);
   picture_->setPixmap(BackgroundPicture());
 
   message_ = new QLabel(this);
@@ -63,15 +89,20 @@ PopupWindow::PopupWindow(const QString& word, QWidget* parent)
   connect(closeTimer_, &QTimer::timeout, this, &PopupWindow::OnCloseTick);
 
   SetMessage(WordMessage(word));
-  setWindowOpacity(opacity_ / 255.0);
-  const QRect screen = PrimaryScreenGeometry();
-  targetTop_ = screen.top() + screen.height() - kRise;
-  currentTop_ = screen.top() + screen.height();
-  move(ScreenLeft(), currentTop_);
+  ApplyOpacity();
+  const QRect area = AvailableArea();
+  targetTop_ = area.top() + area.height() - kRise;
+  currentTop_ = area.top() + area.height();
+  MoveTo(currentTop_);
+}
+
+bool PopupWindow::PlatformPlacesWindows() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void PopupWindow::Start() {
   returnActivationTo_ = QApplication::activeWindow();
+  MarkAsNotification(this);
   show();
   slideTimer_->start();
 }
@@ -83,15 +114,23 @@ QString PopupWindow::WordMessage(const QString& word) {
 void PopupWindow::SetMessage(const QString& message) {
   constexpr int kMessagePx = 24;
   constexpr int kSmallestPx = 12;
-  // Team names can be long; the message shrinks rather than being cut at the label's border.
-  QFont font = ui::UiFont(kMessagePx);
-  for (int px = kMessagePx; px > kSmallestPx; --px) {
-    font = ui::UiFont(px);
-    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, message_->width(), 10000),
-                                                         Qt::AlignCenter | Qt::TextWordWrap, message);
-    if (needed.height() <= message_->height() && needed.width() <= message_->width()) break;
+  messageText_ = message;
+  // Team names can be long; the message shrinks rather than being cut at the label's border, and its lines
+  // end where a reader pauses. Only a name too long for the smallest size is wrapped inside.
+  const QRect room = message_->contentsRect();
+  for (int px = kMessagePx; px >= kSmallestPx; --px) {
+    const QFont font = ui::UiFont(px);
+    const QFontMetrics metrics(font);
+    const QStringList lines = BreakForReader(message, metrics, room.width());
+    if (!lines.isEmpty() && lines.size() * metrics.lineSpacing() <= room.height()) {
+      message_->setWordWrap(false);
+      message_->setFont(font);
+      message_->setText(lines.join(QLatin1Char('\n')));
+      return;
+    }
   }
-  message_->setFont(font);
+  message_->setWordWrap(true);
+  message_->setFont(ui::UiFont(kSmallestPx));
   message_->setText(message);
 }
 
@@ -100,26 +139,32 @@ void PopupWindow::Renew(const QString& word) { RenewMessage(WordMessage(word)); 
 void PopupWindow::RenewMessage(const QString& message) {
   SetMessage(message);
   opacity_ = 255;
-  setWindowOpacity(1.0);
+  ApplyOpacity();
   closeTicks_ = 0;
 }
 
-int PopupWindow::ScreenLeft() const {
-  const QRect screen = PrimaryScreenGeometry();
-  return screen.left() + screen.width() - kWidth;
+void PopupWindow::MoveTo(int top) {
+  if (!PlatformPlacesWindows()) return;  // the compositor places the window; a move would be ignored
+  const QRect area = AvailableArea();
+  move(area.left() + area.width() - kWidth, top);
+}
+
+void PopupWindow::ApplyOpacity() {
+  // Wayland has no window opacity; Qt would warn on every step of the fade.
+  if (PlatformPlacesWindows()) setWindowOpacity(opacity_ / 255.0);
 }
 
 void PopupWindow::OnSlideTick() {
   // "At or past" rather than "equal", so no start position can make the window climb off the screen.
   if (currentTop_ <= targetTop_) {
     currentTop_ = targetTop_;
-    move(ScreenLeft(), currentTop_);
+    MoveTo(currentTop_);
     slideTimer_->stop();
     closeTimer_->start();
     return;
   }
   currentTop_ -= kSlideStep;
-  move(ScreenLeft(), currentTop_);
+  MoveTo(currentTop_);
 }
 
 void PopupWindow::OnCloseTick() {
@@ -127,7 +172,7 @@ void PopupWindow::OnCloseTick() {
   if (closeTicks_ < kStandTicks) return;
   opacity_ -= kFadeStep;
   if (opacity_ > 0) {
-    setWindowOpacity(opacity_ / 255.0);
+    ApplyOpacity();
     return;
   }
   close();
@@ -156,27 +201,28 @@ void PopupWindow::mousePressEvent(QMouseEvent* event) {
   close();
 }
 
-QString PopupWindow::Message() const { return message_->text(); }
-
-QPixmap PopupWindow::BackgroundPicture() {
-  QPixmap picture = ui::SharpPixmap(kPictureSize);
+QPixmap PopupWindow::BackgroundPicture(QSize size) {
+  const int w = size.width();
+  const int h = size.height();
+  QPixmap picture = ui::SharpPixmap(size);
   picture.fill(Qt::white);
   QPainter painter(&picture);
   painter.setRenderHint(QPainter::Antialiasing);
 
-  QLinearGradient sky(0, 0, 0, kPictureSize.height());
+  QLinearGradient sky(0, 0, 0, h);
   sky.setColorAt(0.0, QColor(0xf4, 0xf8, 0xfd));
   sky.setColorAt(0.55, QColor(0xdc, 0xe9, 0xf7));
   sky.setColorAt(1.0, QColor(0xc3, 0xd8, 0xef));
-  painter.fillRect(QRect(QPoint(0, 0), kPictureSize), sky);
+  painter.fillRect(QRect(0, 0, w, h), sky);
 
   // A faint pitch line along the bottom ties the picture to the football theme.
+  const qreal pitch = h - 20;
   painter.setPen(QPen(QColor(255, 255, 255, 150), 1.5));
-  painter.drawLine(QPointF(0, 112), QPointF(kPictureSize.width(), 112));
-  painter.drawEllipse(QPointF(kPictureSize.width() / 2.0, 112), 26, 9);
+  painter.drawLine(QPointF(0, pitch), QPointF(w, pitch));
+  painter.drawEllipse(QPointF(w / 2.0, pitch), 26, 9);
 
   // The small bell in the lower-left corner.
-  const QPointF bell(22, 110);
+  const QPointF bell(22, h - 22);
   QPainterPath body;
   body.moveTo(bell.x() - 9, bell.y() + 6);
   body.cubicTo(bell.x() - 8, bell.y() - 2, bell.x() - 7, bell.y() - 11, bell.x(), bell.y() - 11);
@@ -189,9 +235,10 @@ QPixmap PopupWindow::BackgroundPicture() {
   painter.drawEllipse(QPointF(bell.x(), bell.y() + 8), 2.2, 2.2);
   painter.drawEllipse(QPointF(bell.x(), bell.y() - 12.5), 1.6, 1.6);
 
-  painter.setPen(QPen(QColor(0x9f, 0xb3, 0xc8), 1));
+  // Without a frame of the window manager's, the picture draws the edge that sets it off the desktop.
+  painter.setPen(QPen(QColor(0x6f, 0x8f, 0xb3), 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRect(QRectF(0.5, 0.5, 253, 131));
+  painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
   return picture;
 }
 

@@ -52,9 +52,10 @@ void SetBuiltInHosts(ClientEnvironment& env) {
 }  // namespace
 
 ClientFolders UserFolders() {
-  return {XdgFolder("XDG_CONFIG_HOME", ".config") + "/qarnis",
-          XdgFolder("XDG_DATA_HOME", ".local/share") + "/qarnis"};
+  return {ConfigHome() + "/qarnis", XdgFolder("XDG_DATA_HOME", ".local/share") + "/qarnis"};
 }
+
+std::string ConfigHome() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 FolderTrust CheckFolder(const std::string& path, unsigned owner) {
   struct stat st {};

@@ -15,6 +15,8 @@ struct ClientFolders {
   std::string data;
 };
 ClientFolders UserFolders();
+// The user's XDG config folder itself ($XDG_CONFIG_HOME when absolute, else ~/.config).
+std::string ConfigHome();
 
 enum class FolderTrust {
   Usable,          // ours, or not there yet

@@ -14,6 +14,7 @@ inline constexpr std::string_view kPopup = "YXJTC";           // flag: the botto
 inline constexpr std::string_view kSound = "KQSYTS";          // flag: the notification sound is on
 inline constexpr std::string_view kHiddenLeagues = "BFSXLS";  // leagues hidden from the live list
 inline constexpr std::string_view kPinFollowed = "GZZD";      // flag: followed matches stand on top
+inline constexpr std::string_view kDesktopNotifications = "SYXTTZ";  // flag: announcements go to the desktop
 inline constexpr std::string_view kAutoReconnect = "DXZDCL";  // flag: a lost connection comes back by itself;
                                                               // on unless it reads "假"
 

@@ -55,7 +55,6 @@ class HistoryGridModel : public QAbstractTableModel {
   int ColumnWidth(int column) const;
   // The column whose cells show their picture scaled into the cell, proportions kept, centred.
   void SetPictureColumn(int column) { pictureColumn_ = column; }
-  int PictureColumn() const { return pictureColumn_; }
 
   // Between these the setters emit nothing; the end announces one change of the whole grid.
   void BeginBulkUpdate();

@@ -26,25 +26,27 @@ inline constexpr int kRecentHistoryLines = 50;
 inline constexpr int kRecentNoticeLines = 30;
 
 struct TipsWidgets {
-  QTreeWidget* recommendations = nullptr;  // 超级列表框3
-  QTreeWidget* notices = nullptr;          // 超级列表框4
-  QTableView* historyGrid = nullptr;       // 高级表格_球赛历史
-  QLabel* total = nullptr;                 // 标签6
-  QLabel* recent = nullptr;                // 标签7
-  QLabel* win = nullptr;                   // 标签_赢
-  QLabel* halfWin = nullptr;               // 标签_赢半
-  QLabel* push = nullptr;                  // 标签_走
-  QLabel* loss = nullptr;                  // 标签_输
-  QLabel* halfLoss = nullptr;              // 标签_输半
-  QLabel* rateCaption = nullptr;           // 标签_命中率
-  QLabel* rate = nullptr;                  // 标签_命中率的率
+  QTreeWidget* recommendations = nullptr;
+  QTreeWidget* notices = nullptr;
+  QTableView* historyGrid = nullptr;
+  // The caption line over the grid: `recent` ("最近50场历史记录") for an ordinary account; for the special
+  // one the full history's total, counts and hit rate in its place.
+  QLabel* total = nullptr;  // "总场次 N场："
+  QLabel* recent = nullptr;
+  QLabel* win = nullptr;  // "赢:N"; the four after it likewise
+  QLabel* halfWin = nullptr;
+  QLabel* push = nullptr;
+  QLabel* loss = nullptr;
+  QLabel* halfLoss = nullptr;
+  QLabel* rateCaption = nullptr;  // "命中率："
+  QLabel* rate = nullptr;         // the hit rate, "62.5%"
 };
 
 struct TipsHooks {
   std::function<void()> pauseLiveFeed;
   std::function<void()> resumeLiveFeed;
-  std::function<void(const QString& word)> announceNews;  // AnnounceNews
-  std::function<std::string()> accountName;               // GBK text of 编辑框_账号, read when needed
+  std::function<void(const QString& word)> announceNews;  // the chime and the pop-up, as the switches say
+  std::function<std::string()> accountName;               // GBK text of the account box, read when needed
   std::string historyFile;                                // from ClientEnvironment
   std::string noticesFile;
   int settleSteps = 10;  // the one-second wait before a history view is rebuilt
@@ -57,7 +59,7 @@ class RecordStore;
 class TipsController : public QObject {
   Q_OBJECT
  public:
-  // Configures the two lists and the grid (its model has the design's 51 rows) and connects the
+  // Configures the two lists and the grid (51 rows: the header row and 50 records) and connects the
   // double-clicks. The detail windows open modally over `dialogParent`.
   TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* dialogParent);
   ~TipsController() override;
@@ -71,7 +73,7 @@ class TipsController : public QObject {
   // the three payloads put into the holders, and the fill shows them. The live feed is paused before (by the
   // dispatcher) and the fill resumes it once, at its end.
   void EmptyHolders();
-  // Deletes the rows of both lists, clears the grid and applies the layout to its 51 design rows.
+  // Deletes the rows of both lists, clears the grid and applies the layout to its first 51 rows.
   void ResetViews();
   void SetHolders(const std::string& recommendations, const std::string& history, const std::string& notices);
   void FillFirstLoginData();
@@ -92,7 +94,6 @@ class TipsController : public QObject {
   // Records are waiting in memory because the data folder refused to write them.
   bool WritesWaiting() const;
   SelectedMatch& Selected() { return selectedMatch_; }
-  SelectedNotice& Notice() { return selectedNotice_; }
 
   // The double-click handlers (also reachable directly).
   void OpenMatchFromRecommendations();

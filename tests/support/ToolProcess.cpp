@@ -1,8 +1,10 @@
 #include "ToolProcess.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,11 +28,20 @@ std::string SourcePath(const std::string& relative) {
   return std::string(dir != nullptr ? dir : ".") + "/" + relative;
 }
 
-ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args)
-    : ToolProcess(program, args, {}) {}
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& logFile, bool endWithTest) {
+  Start(program, args, {}, logFile, endWithTest);
+}
 
 ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::vector<std::string>& environment) {
+  Start(program, args, environment, {}, false);
+}
+
+void ToolProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment, const std::string& logFile,
+                        bool endWithTest) {
+  const pid_t test = ::getpid();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -49,6 +60,14 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
   envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
+    if (endWithTest && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test)) ::_exit(127);
+    if (!logFile.empty()) {
+      const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+      }
+    }
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

@@ -15,8 +15,12 @@ std::string SourcePath(const std::string& relative);
 // A child process started by the test and ended, by its own PID, when this object goes.
 class ToolProcess {
  public:
-  ToolProcess(const std::string& program, const std::vector<std::string>& args);
-  // The same with these "NAME=value" entries added to (or replacing those of) the test's own environment.
+  // With a `logFile`, the child's standard output and error go there instead of the test's own. With
+  // `endWithTest`, the child is sent SIGTERM when the test process dies, crashed or not (start it from the
+  // test's main thread: the signal follows the thread that started it).
+  ToolProcess(const std::string& program, const std::vector<std::string>& args,
+              const std::string& logFile = {}, bool endWithTest = false);
+  // With these "NAME=value" entries added to (or replacing those of) the test's own environment.
   ToolProcess(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& environment);
   ~ToolProcess();
@@ -33,6 +37,8 @@ class ToolProcess {
   int LastStatus() const { return lastStatus_; }
 
  private:
+  void Start(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment, const std::string& logFile, bool endWithTest);
   pid_t pid_ = -1;
   int lastStatus_ = -1;
 };

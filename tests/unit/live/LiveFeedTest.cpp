@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "LiveJoinOracle.h"
 #include "TempFolder.h"
 #include "ToolProcess.h"
 #include "text/GbkText.h"

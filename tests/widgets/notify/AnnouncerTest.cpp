@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <memory>
 
 #include "RecordingSoundPlayer.h"
 #include "notify/Announcer.h"
+#include "notify/NewsDisplay.h"
 #include "notify/PopupWindow.h"
 #include "notify/ServerNoticeWindow.h"
 #include "text/GbkText.h"
@@ -237,13 +239,16 @@ TEST_F(AnnouncerFixture, ALongGoalMessageShrinksToFitTheLabel) {
   ASSERT_NE(announcer->CurrentPopup(), nullptr);
   auto* label = announcer->CurrentPopup()->findChild<QLabel*>(QStringLiteral("透明标签1"));
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(label->text(), longGoal);
+  EXPECT_EQ(announcer->CurrentPopup()->Message(), longGoal);
   EXPECT_LT(label->font().pixelSize(), 24);
-  const QRect needed =
-      QFontMetrics(label->font())
-          .boundingRect(QRect(0, 0, label->width(), 10000), Qt::AlignCenter | Qt::TextWordWrap, longGoal);
-  EXPECT_LE(needed.height(), label->height());
-  EXPECT_LE(needed.width(), label->width());
+  // Broken after "进球！" and at the blanks around the score, never inside a team's name.
+  const QStringList lines = label->text().split(QLatin1Char('\n'));
+  EXPECT_EQ(lines.join(QLatin1Char(' ')),
+            QString(longGoal).replace(QStringLiteral("！"), QStringLiteral("！ ")));
+  const QFontMetrics metrics(label->font());
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), label->width()) << line.toStdString();
+  EXPECT_LE(lines.size() * metrics.lineSpacing(), label->height());
 }
 
 TEST_F(AnnouncerFixture, ASecondNoticeWhileTheWindowIsOpenReplacesItsText) {
@@ -285,6 +290,67 @@ TEST_F(AnnouncerFixture, WindowsDoNotOutliveTheMainWindow) {
   main.reset();
   EXPECT_TRUE(popup.isNull());
   EXPECT_TRUE(notice.isNull());
+}
+
+// Stands in for the desktop's notification service.
+struct RecordingDisplay final : qarnis::notify::NewsDisplay {
+  void Show(const QString& message) override { shown.append(message); }
+  QStringList shown;
+};
+
+TEST_F(AnnouncerFixture, ASetDisplayTakesEveryAnnouncementTheSwitchesLetThrough) {
+  RecordingDisplay display;
+  announcer->SetDisplay(&display);
+  QSignalSpy announced(announcer, &Announcer::Announced);
+  const QString goal = QStringLiteral("进球！曼联 2:1 切尔西");
+  struct Case {
+    bool popup;
+    bool sound;
+  };
+  for (const Case& c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "popup " << c.popup << ", sound " << c.sound);
+    Switches(c.popup, c.sound);
+    display.shown.clear();
+    sound.played = 0;
+    announcer->AnnounceNews(kNotice);
+    EXPECT_EQ(Tick(), c.popup);
+    announcer->AnnounceMessage(goal);
+    EXPECT_EQ(Tick(), c.popup);
+    const QStringList expected =
+        c.popup ? QStringList{QStringLiteral("有新的公告，请查看！"), goal} : QStringList{};
+    EXPECT_EQ(display.shown, expected);
+    EXPECT_EQ(sound.played, c.sound ? 2 : 0) << "the chime is the client's, whichever display shows";
+    EXPECT_EQ(announcer->CurrentPopup(), nullptr) << "no pop-up beside the other display";
+  }
+  EXPECT_EQ(announced.count(), 8) << "every announcement counts, shown or not";
+
+  announcer->ServerNotice(Gbk("服务器公告"));
+  ASSERT_TRUE(Tick());
+  EXPECT_EQ(announced.count(), 8) << "a server notice opens its window; it is no announcement";
+  ASSERT_NE(announcer->CurrentNoticeWindow(), nullptr);
+
+  announcer->SetDisplay(nullptr);
+  Switches(true, false);
+  announcer->AnnounceNews(kPush);
+  ASSERT_TRUE(Tick());
+  ASSERT_NE(announcer->CurrentPopup(), nullptr) << "back to the own pop-up";
+  EXPECT_EQ(display.shown.size(), 2);
+}
+
+TEST_F(AnnouncerFixture, TheNoticeWindowBelongsToTheMainWindowAndOpensOverIt) {
+  main->setGeometry(200, 150, 900, 600);
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get(), 10000));
+  announcer->ServerNotice(Gbk("服务器公告"));
+  ASSERT_TRUE(Tick());
+  ServerNoticeWindow* window = announcer->CurrentNoticeWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->parentWidget(), main.get()) << "a transient of the main window";
+  EXPECT_TRUE(window->isWindow());
+  ASSERT_NE(window->windowHandle(), nullptr);
+  EXPECT_EQ(window->windowHandle()->transientParent(), main->windowHandle());
+  EXPECT_LE((window->frameGeometry().center() - main->frameGeometry().center()).manhattanLength(), 4)
+      << "centred, give or take the rounding of two odd sizes";
 }
 
 }  // namespace

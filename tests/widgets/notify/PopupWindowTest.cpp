@@ -8,12 +8,15 @@
 #include <QTimer>
 
 #include "notify/PopupWindow.h"
+#include "ui/Skin.h"
 
 namespace {
 
 using qarnis::notify::PopupWindow;
 
-QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
+// The pop-up keeps to the free part of the screen; the offscreen platform has no panels, so this is all of
+// it.
+QRect Screen() { return QGuiApplication::primaryScreen()->availableGeometry(); }
 
 // Owns the pop-up through a guard, since it deletes itself when it closes.
 class PopupFixture : public ::testing::Test {
@@ -139,27 +142,89 @@ TEST_F(PopupLook, TitleSizeControlsAndMessage) {
 
   auto* picture = popup->findChild<QLabel*>(QStringLiteral("图片框1"));
   ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->geometry(), QRect(0, 0, 254, 132));
-  EXPECT_EQ(picture->pixmap().size(), QSize(254, 132));
+  EXPECT_EQ(picture->geometry(), popup->rect()) << "no empty strip beside or below the picture";
+  EXPECT_EQ(picture->pixmap().deviceIndependentSize().toSize(), QSize(260, 160));
   auto* message = popup->findChild<QLabel*>(QStringLiteral("透明标签1"));
   ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->geometry(), QRect(5, 15, 243, 74));
-  EXPECT_EQ(message->text(), QStringLiteral("有新消息推送，请查看！"));
+  EXPECT_EQ(message->textFormat(), Qt::PlainText);
   EXPECT_EQ(message->font().family(), QStringLiteral("微软雅黑"));
   EXPECT_EQ(message->font().pixelSize(), 24);
   for (const char* name : {"时钟_窗口移动", "时钟_定时关闭"}) {
     auto* timer = picture->findChild<QTimer*>(QString::fromUtf8(name));
     EXPECT_NE(timer, nullptr) << name << " lives inside the picture";
   }
-  EXPECT_TRUE(popup->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+TEST_F(PopupLook, IsANotificationNotAWindow) {
+  const Qt::WindowFlags flags = popup->windowFlags();
+  EXPECT_EQ(popup->windowType(), Qt::Tool) << "no taskbar entry";
+  EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint)) << "no title bar or border";
+  EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
   EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
+  EXPECT_EQ(popup->focusPolicy(), Qt::NoFocus);
+}
+
+// The label's lines as shown: each fits the label, and together they fit its height.
+void ExpectLinesFit(const QLabel* label, const QString& message) {
+  const QFontMetrics metrics(label->font());
+  const QStringList lines = label->text().split(QLatin1Char('\n'));
+  for (const QString& line : lines)
+    EXPECT_LE(metrics.horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+  EXPECT_LE(lines.size() * metrics.lineSpacing(), label->contentsRect().height()) << message.toStdString();
+  EXPECT_FALSE(label->wordWrap()) << "the lines end where they were broken, nowhere else";
+}
+
+TEST(PopupMessage, DescribedTextsFitAtTheirSizeAndBreakOnlyAfterTheComma) {
+  for (const char* word : {"新消息推送", "新的公告", ""}) {
+    SCOPED_TRACE(word);
+    PopupWindow popup(QString::fromUtf8(word));
+    const auto* label = popup.findChild<QLabel*>(QStringLiteral("透明标签1"));
+    ASSERT_NE(label, nullptr);
+    const QString message = PopupWindow::WordMessage(QString::fromUtf8(word));
+    EXPECT_EQ(label->font().pixelSize(), 24) << "the described size, not a smaller one";
+    ExpectLinesFit(label, message);
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.join(QString()), message) << "nothing lost or added";
+    if (lines.size() > 1) {
+      ASSERT_EQ(lines.size(), 2);
+      EXPECT_EQ(lines.at(1), QStringLiteral("请查看！")) << label->text().toStdString();
+    }
+  }
+}
+
+TEST(PopupMessage, BreakForReaderBreaksAfterClauseMarksAndAtBlanksOnly) {
+  const QFontMetrics m(qarnis::ui::UiFont(24));
+  auto width = [&m](const char* text) { return m.horizontalAdvance(QString::fromUtf8(text)); };
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<const char*> lines;  // empty: no reader's break fits
+  };
+  const std::vector<Case> cases = {
+      {"有新的公告，请查看！", width("有新的公告，请查看！"), {"有新的公告，请查看！"}},
+      {"有新的公告，请查看！", width("有新的公告，请查看"), {"有新的公告，", "请查看！"}},
+      {"进球！曼联 2:1 切尔西", width("进球！曼联 2:1"), {"进球！曼联 2:1", "切尔西"}},
+      {"进球！曼联 2:1 切尔西", width("进球！曼联"), {"进球！曼联", "2:1 切尔西"}},
+      {"进球！曼联 2:1 切尔西", width("进球！"), {"进球！", "曼联", "2:1", "切尔西"}},
+      {"比分 2:1", width("比分 2:"), {"比分", "2:1"}},
+      {"哥德堡大力士U21预备队", width("哥德堡大力士"), {}},
+      {"请查看！！", width("请查看"), {}},  // never a line of marks alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " in " << c.width << " px");
+    QStringList expected;
+    for (const char* line : c.lines) expected.append(QString::fromUtf8(line));
+    EXPECT_EQ(qarnis::notify::BreakForReader(QString::fromUtf8(c.text), m, c.width), expected);
+  }
 }
 
 TEST(PopupPicture, IsAGradientNotAFlatFill) {
   const QImage image = PopupWindow::BackgroundPicture().toImage();
-  ASSERT_EQ(image.size(), QSize(254, 132));
-  EXPECT_NE(image.pixel(127, 5), image.pixel(127, 100)) << "top and bottom differ";
-  EXPECT_NE(image.pixel(22, 105), image.pixel(60, 105)) << "the icon stands out";
+  ASSERT_EQ(image.size(), QSize(260, 160));
+  EXPECT_NE(image.pixel(130, 5), image.pixel(130, 120)) << "top and bottom differ";
+  EXPECT_NE(image.pixel(22, 133), image.pixel(60, 133)) << "the icon stands out";
 }
 
 }  // namespace
