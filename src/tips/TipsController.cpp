@@ -11,7 +11,7 @@
 #include <climits>
 
 #include "text/GbkText.h"
-#include "tips/RecordFile.h"
+#include "tips/RecordStore.h"
 #include "tips/TipRecords.h"
 #include "tips/TipsLists.h"
 #include "ui/GbkQt.h"
@@ -65,7 +65,17 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
       hooks_(std::move(hooks)),
       dialogParent_(dialogParent),
       model_(new HistoryGridModel(this)),
-      alive_(std::make_shared<bool>(true)) {
+      alive_(std::make_shared<bool>(true)),
+      historyStore_(std::make_unique<RecordStore>(hooks_.historyFile)),
+      noticesStore_(std::make_unique<RecordStore>(hooks_.noticesFile)) {
+  // While the data folder refuses writes, what waits is tried again now and then, so it reaches the files
+  // once the disk has room again even when nothing new comes.
+  flushRetry_.setInterval(hooks_.flushRetryMs);
+  connect(&flushRetry_, &QTimer::timeout, this, [this] {
+    historyStore_->Flush();
+    noticesStore_->Flush();
+    NoteWrites();
+  });
   SetUpRecommendationsList(w_.recommendations);
   SetUpNoticesList(w_.notices);
   model_->SetRowCount(HistoryGridModel::kDesignRows);
@@ -85,7 +95,27 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
   connect(w_.historyGrid, &QAbstractItemView::doubleClicked, this, [this] { OpenMatchFromHistory(); });
 }
 
-TipsController::~TipsController() = default;
+TipsController::~TipsController() {
+  historyStore_->Flush();
+  noticesStore_->Flush();
+}
+
+void TipsController::NoteWrites() {
+  // One write that works is a chance for the other file too.
+  if (!historyStore_->Waiting() || !noticesStore_->Waiting()) {
+    historyStore_->Flush();
+    noticesStore_->Flush();
+  }
+  const bool waiting = WritesWaiting();
+  if (waiting && !flushRetry_.isActive()) flushRetry_.start();
+  if (!waiting) flushRetry_.stop();
+  if (waiting != writesWaiting_) {
+    writesWaiting_ = waiting;
+    emit WritesWaitingChanged(waiting);
+  }
+}
+
+bool TipsController::WritesWaiting() const { return historyStore_->Waiting() || noticesStore_->Waiting(); }
 
 TipsController::LiveFeedHold::LiveFeedHold(TipsController& owner, Start start)
     : owner_(owner), alive_(owner.alive_), outermost_(owner.holds_++ == 0) {
@@ -206,10 +236,9 @@ void TipsController::FillGridRows(ResultCounts* counts) {
 void TipsController::HistoryPush(const std::string& field1) {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   historyHolder_.clear();
-  const RecordFile file(hooks_.historyFile);
-  // When the disk refuses the write, the pushed record is still shown (the file keeps its old content).
-  const std::string content =
-      file.Prepend(field1) ? file.Read() : field1 + std::string(kLineBreak) + file.Read();
+  // When the disk refuses the write, the pushed records are still shown and wait for the next write.
+  const std::string content = historyStore_->Prepend(field1);
+  NoteWrites();
   const bool special = IsSpecialAccount();
   historyHolder_ = FirstLines(content, special ? 0 : kRecentHistoryLines);
   model_->Clear();
@@ -237,8 +266,9 @@ void TipsController::FillFullHistory() {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   w_.recent->hide();
   w_.total->show();
-  const RecordFile file(hooks_.historyFile);
-  const std::string content = file.Replace(historyHolder_) ? file.Read() : historyHolder_;
+  historyStore_->Replace(historyHolder_);
+  NoteWrites();
+  const std::string content = historyStore_->Read();
   const std::size_t n = text::SplitViews(content, kLineBreak).size();
   for (QLabel* label : {w_.win, w_.halfWin, w_.push, w_.loss, w_.halfLoss, w_.rateCaption, w_.rate})
     label->show();
@@ -296,9 +326,8 @@ void TipsController::NoticePush(const std::string& field1) {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   noticesHolder_.clear();
   w_.notices->clear();
-  const RecordFile file(hooks_.noticesFile);
-  const std::string content =
-      file.Prepend(field1) ? file.Read() : field1 + std::string(kLineBreak) + file.Read();
+  const std::string content = noticesStore_->Prepend(field1);
+  NoteWrites();
   noticesHolder_ = FirstLines(content, kRecentNoticeLines);
   FillNotices();
 }
@@ -336,13 +365,14 @@ void TipsController::FillFirstLoginData() {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::AlreadyPaused);
   if (!recommendationsHolder_.empty()) AppendRecommendationRows();
   if (!historyHolder_.empty()) {
-    RecordFile(hooks_.historyFile).Replace(historyHolder_);
+    historyStore_->Replace(historyHolder_);
     FillGridRows(nullptr);
   }
   if (!noticesHolder_.empty()) {
-    RecordFile(hooks_.noticesFile).Replace(noticesHolder_);
+    noticesStore_->Replace(noticesHolder_);
     AppendNoticeRows();
   }
+  NoteWrites();
 }
 
 // --- double-clicks ---------------------------------------------------------------------------------------
