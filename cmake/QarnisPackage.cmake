@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://qarnis.example.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside what the binaries link: the CJK font the windows are laid out for, and the window-system plugins
-# for X11 and Wayland.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins, qt6-wayland")
+# Beside what the binaries link: the CJK font the windows are laid out for, the window-system plugins for X11
+# and Wayland, and Qt's translations for the standard buttons and edit menus in the user's language.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei, qt6-qpa-plugins, qt6-wayland, qt6-translations-l10n")
 include(CPack)

@@ -20,6 +20,10 @@ using link::PasswordChangeMode;
 struct AccountState {
   AccountRequestFields fields;
   PasswordChangeMode passwordChangeMode = PasswordChangeMode::None;  // the form that went out last
+  // The account and new password of the password change request awaiting its answer; kept apart from the
+  // shared slots, which a registration meanwhile would overwrite.
+  std::string changingAccount;
+  std::string changingPassword;
 };
 
 }  // namespace qarnis::account

@@ -84,6 +84,13 @@ void AccountWindows::PasswordNoSuchAccount() {
 }
 
 void AccountWindows::PasswordChanged() {
+  // The next start fills in the remembered password: when it belongs to the account just changed, it becomes
+  // the new one, or that login would fail. The login boxes keep what they hold.
+  if (!state_.changingAccount.empty() && settings_.ReadFlag(settings::key::kRememberAccount) &&
+      settings_.ReadKey(settings::key::kAccount) == state_.changingAccount)
+    settings_.WriteKey(settings::key::kPassword, state_.changingPassword);
+  state_.changingAccount.clear();
+  state_.changingPassword.clear();
   services_.Messages().ShowForReply(ReplyParent(password_),
                                     QStringLiteral("密码修改完毕，下次登录请用新的密码登录。"));
   if (password_) password_->accept();

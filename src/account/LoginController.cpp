@@ -66,6 +66,7 @@ void LoginController::HandleLoginResult(const std::string& lastLoginReply) {
   }
   account_->setEnabled(false);
   password_->setEnabled(false);
+  if (hooks_.loginCompleted) hooks_.loginCompleted(ui::FromQ(account_->text()), ui::FromQ(password_->text()));
 }
 
 }  // namespace qarnis::account

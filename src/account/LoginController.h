@@ -29,6 +29,8 @@ struct LoginHooks {
   std::function<void(const std::string& fullHistory)> showFullHistory;
   // Clears the banner's source canvas and sets the banner text.
   std::function<void(const QString& text)> setBannerText;
+  // An accepted login was completed with these account and password texts (GBK).
+  std::function<void(const std::string& account, const std::string& password)> loginCompleted;
 };
 
 class LoginController : public QObject {

@@ -99,6 +99,8 @@ void PasswordWindow::Submit() {
   if (mode != PasswordChangeMode::MobileOnly) fields.email = email_->GbkText();
   if (mode != PasswordChangeMode::EmailOnly) fields.mobile = mobile_->GbkText();
   state_.passwordChangeMode = mode;
+  state_.changingAccount = fields.account;
+  state_.changingPassword = fields.password;
   services_.Send(
       link::PasswordChangeRequest(mode, fields.account, fields.email, fields.mobile, fields.password));
 }

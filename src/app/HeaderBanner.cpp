@@ -65,6 +65,15 @@ void BannerDisplay::Show(const QImage& source) {
   rowTimer_.start();
 }
 
+void BannerDisplay::Blank() {
+  rowTimer_.stop();
+  source_ = QImage();
+  nextRow_ = 0;
+  dotsPainted_ = 0;
+  image_.fill(Qt::black);
+  update();
+}
+
 void BannerDisplay::PaintNextRow() {
   if (Complete()) {
     rowTimer_.stop();

@@ -38,6 +38,8 @@ class BannerDisplay : public QWidget {
  public:
   explicit BannerDisplay(QWidget* parent);
   void Show(const QImage& source);
+  // Back to the black of a window where nobody has logged in yet.
+  void Blank();
   bool Complete() const { return nextRow_ >= source_.height(); }
   int DotsPainted() const { return dotsPainted_; }
   // The whole 720 x 80 dot picture, of which the visible 710 x 80 is the widget.

@@ -5,23 +5,25 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
-#include <atomic>
-#include <thread>
 
 #include "account/AccountWindows.h"
 #include "account/LoginController.h"
 #include "app/AboutBoxes.h"
+#include "app/ConnectionStatus.h"
+#include "app/DataFolderNotice.h"
 #include "app/HeaderBanner.h"
 #include "app/LiveRowGate.h"
 #include "app/NativeCloseWatch.h"
 #include "app/ReplyHandOff.h"
+#include "app/WindowGrowth.h"
 #include "app/WindowReplies.h"
 #include "link/Messages.h"
 #include "link/ServerLink.h"
@@ -43,13 +45,7 @@
 #include "ui/Skin.h"
 
 namespace qarnis::app {
-namespace {
-
-constexpr int kKeepAliveMs = 60000;
-const QString kConnectFailed = QStringLiteral("连接服务器失败，请更换服务器进行尝试。");
-const QString kConnectSucceeded = QStringLiteral("服务器连接成功。");
-
-}  // namespace
+namespace {}  // namespace
 
 MainWindow::MainWindow(WindowServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)), settings_(services_.environment.settingsFile) {
@@ -60,11 +56,13 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   TakeControls(controls);
   ConnectSwitches();
   CreateControllers(controls);
+  CreateConnection();
   AddKeysAndHints();
 
   // Creation steps, in their order.
   ui::ApplySkin(this);
   FitTabsToPages(tabs_);
+  GrowListsWithWindow(centralWidget(), ClientLayoutSize(*this));
   move(0, 0);
   FitToScreen(*this);
   if (!settings_.FileExists()) {
@@ -73,15 +71,8 @@ MainWindow::MainWindow(WindowServices services, QWidget* parent)
   }
   settings_.WriteKey(settings::key::kVersion, settings::kClientVersion);
   setWindowTitle(QStringLiteral("Qarnis-足球决策版") + QLatin1String(settings::kClientVersion));
-  currentServerHost_ = services_.environment.serverHosts[0];
-  if (ConnectLink()) {
-    connectButton_->setEnabled(false);
-    keepAliveTimer_->start(kKeepAliveMs);
-  } else {
-    connectButton_->setEnabled(true);
-    Messages().Show(this, kConnectFailed);
-  }
-  UpdateLinkHint();
+  // The window does not wait for the server: the outcome follows when the attempt ends.
+  connection_->StartUp(services_.environment.serverHosts[0]);
   ApplySettingsAtStart();
   tips_->ApplyHistoryGridLayout(51);
   reconnectMark_ = 0;
@@ -99,8 +90,7 @@ void MainWindow::ShutDown() {
   // Ending: the live feed is held, queued replies are released, then the link goes and the thread stops.
   if (services_.liveFeed != nullptr) services_.liveFeed->Pause();
   handOff_->Cancel();
-  // A connect attempt still running owns the link; ConnectLink closes it once the attempt returns.
-  if (services_.link != nullptr && !connecting_) services_.link->Close();
+  connection_->ShutDown();
   if (services_.liveFeed != nullptr) services_.liveFeed->Stop();
 }
 
@@ -178,6 +168,7 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
   hooks.accountName = [this] { return ui::FromQ(accountEdit_->text()); };
   hooks.historyFile = services_.environment.historyFile;
   hooks.noticesFile = services_.environment.noticesFile;
+  hooks.flushRetryMs = services_.recordRetryMs;
   tips_ = new tips::TipsController(widgets, hooks, this);
   tips::AddTrackRecordMenu(controls.historyGrid, [this] { ShowTrackRecord(); });
 
@@ -190,6 +181,9 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
     tips_->ShowFullHistory(fullHistory);
   };
   loginHooks.setBannerText = [this](const QString& text) { SetBannerText(text); };
+  loginHooks.loginCompleted = [this](const std::string& account, const std::string& password) {
+    connection_->LoginCompleted(account, password);
+  };
   login_ = new account::LoginController({accountEdit_, passwordEdit_, loginButton_, rememberBox_}, settings_,
                                         *this, std::move(loginHooks), this);
   accounts_ =
@@ -198,10 +192,6 @@ void MainWindow::CreateControllers(const MainWindowControls& controls) {
           &account::AccountWindows::OpenRegisterWindow);
   connect(controls.passwordButton, &QPushButton::clicked, accounts_,
           &account::AccountWindows::OpenPasswordWindow);
-
-  connect(connectButton_, &QPushButton::clicked, this, &MainWindow::OnConnectClicked);
-  connect(serverChoice_, &QComboBox::activated, this, &MainWindow::OnServerChosen);
-  connect(keepAliveTimer_, &QTimer::timeout, this, &MainWindow::KeepAliveCheck);
 
   liveModel_ = new live::LiveListModel(this);
   live::SetUpLiveList(controls.liveList, liveModel_);
@@ -259,89 +249,57 @@ void MainWindow::OnRememberAccountClicked(bool ticked) {
 
 // --- link ------------------------------------------------------------------------------------------------
 
-bool MainWindow::ConnectLink() {
-  if (services_.link == nullptr || connecting_ || shutDown_) return false;
-  connecting_ = true;
-  handOff_->Reopen();
-  link::ServerLink* link = services_.link;
-  ReplyHandOff* handOff = handOff_.get();
-  WindowReplies* replies = replies_.get();
-  auto callback = [link, handOff, replies](const link::LinkEvent& event) {
-    std::string text;
-    if (!link->Read(&event, text)) return;  // the closing event: nothing to show until the next keep-alive
-    handOff->Run([replies, text = std::move(text)] { link::DispatchReply(text, *replies); });
+void MainWindow::CreateConnection() {
+  ConnectionHooks hooks;
+  hooks.setReconnectMark = [this](int mark) { reconnectMark_ = mark; };
+  hooks.clearBanner = [this] { ClearBanner(); };
+  hooks.dispatchReply = [replies = replies_.get()](const std::string& text) {
+    link::DispatchReply(text, *replies);
   };
-  // The attempt may take up to the connect time-out; the window keeps painting meanwhile.
-  std::atomic<bool> done{false};
-  bool connected = false;
-  QEventLoop loop;
-  std::thread attempt([&] {
-    connected = link->Connect(services_.environment.tipsPort, currentServerHost_, callback);
-    done = true;
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  connection_ = new ConnectionKeeper(
+      services_.link, *handOff_, {connectButton_, loginButton_, accountEdit_, passwordEdit_, keepAliveTimer_},
+      std::move(hooks), settings_, Messages(), this, services_.environment.tipsPort,
+      services_.connectionTiming);
+  connection_->ChooseServer(services_.environment.serverHosts[0]);
+  connection_->AddSwitchTo(OptionsMenu());
+  // The corner fits in the menu bar as it is, so nothing below it moves.
+  const int barHeight = menuBar()->sizeHint().height();
+  status_ = new ConnectionStatus(*connection_, menuBar());
+  status_->setMaximumHeight(barHeight);
+  menuBar()->setCornerWidget(status_, Qt::TopRightCorner);
+
+  connect(connectButton_, &QPushButton::clicked, this, &MainWindow::OnConnectClicked);
+  connect(serverChoice_, &QComboBox::activated, this, &MainWindow::OnServerChosen);
+  connect(keepAliveTimer_, &QTimer::timeout, this, &MainWindow::KeepAliveCheck);
+  connect(connection_, &ConnectionKeeper::StateChanged, this, &MainWindow::LinkStateChanged);
+
+  // A data folder that refuses writes is told once, in the corner and by a notice that blocks nothing.
+  const QString folder =
+      QFileInfo(QFile::decodeName(services_.environment.historyFile.c_str())).absolutePath();
+  auto* notice = new DataFolderNotice(this, folder);
+  connect(tips_, &tips::TipsController::WritesWaitingChanged, this, [this, notice, folder](bool waiting) {
+    notice->SetWaiting(waiting);
+    status_->SetWriteProblem(waiting ? folder : QString());
   });
-  if (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  attempt.join();
-  connecting_ = false;
-  if (shutDown_) {  // the window was closed during the attempt
-    link->Close();
-    return false;
-  }
-  connectedHost_ = connected ? currentServerHost_ : std::string();
-  return connected;
 }
 
 bool MainWindow::Send(const std::string& gbkText) {
   return services_.link != nullptr && services_.link->Send(gbkText);
 }
 
-void MainWindow::KeepAliveCheck() {
-  if (Send(link::KeepAliveRequest())) {
-    linkAlive_ = 1;
-    connectButton_->setEnabled(false);
-    return;
-  }
-  linkAlive_ = 0;
-  connectedHost_.clear();
-  UpdateLinkHint();
-  connectButton_->setEnabled(true);
-  accountEdit_->setEnabled(true);
-  passwordEdit_->setEnabled(true);
-  keepAliveTimer_->stop();
-  Messages().Show(this, kConnectFailed);
-}
-
-void MainWindow::OnConnectClicked() {
-  reconnectMark_ = 1;
-  const bool connected = ConnectLink();
-  UpdateLinkHint();
-  if (connected) {
-    connectButton_->setEnabled(false);
-    loginButton_->setEnabled(true);
-    keepAliveTimer_->start(kKeepAliveMs);
-    Messages().Show(this, kConnectSucceeded);
-  } else {
-    connectButton_->setEnabled(true);
-    keepAliveTimer_->stop();
-    Messages().Show(this, kConnectFailed);
-  }
-}
+void MainWindow::KeepAliveCheck() { connection_->KeepAliveCheck(); }
+bool MainWindow::LinkAlive() const { return connection_->LinkAlive(); }
+void MainWindow::OnConnectClicked() { connection_->OnConnectClicked(); }
+const std::string& MainWindow::CurrentServerHost() const { return connection_->CurrentServerHost(); }
+const std::string& MainWindow::ConnectedHost() const { return connection_->ConnectedHost(); }
 
 void MainWindow::OnServerChosen(int index) {
   if (index >= 0 && index < static_cast<int>(services_.environment.serverHosts.size()))
-    currentServerHost_ = services_.environment.serverHosts[static_cast<std::size_t>(index)];
-  UpdateLinkHint();
+    connection_->ChooseServer(services_.environment.serverHosts[static_cast<std::size_t>(index)]);
 }
 
 QString MainWindow::HostWithPort(const std::string& host) const {
   return ui::ToQ(host) + QLatin1Char(':') + QString::number(services_.environment.tipsPort);
-}
-
-void MainWindow::UpdateLinkHint() {
-  connectButton_->setToolTip(connectedHost_.empty()
-                                 ? QStringLiteral("未连接；按下连接 %1").arg(HostWithPort(currentServerHost_))
-                                 : QStringLiteral("已连接 %1").arg(HostWithPort(connectedHost_)));
-  emit LinkStateChanged();
 }
 
 // --- live feed -------------------------------------------------------------------------------------------
@@ -397,8 +355,9 @@ QMenu* MainWindow::OptionsMenu() {
 
 void MainWindow::ShowAbout() {
   AboutFacts facts;
-  facts.connected = !connectedHost_.empty();
-  facts.serverHost = HostWithPort(facts.connected ? connectedHost_ : currentServerHost_);
+  facts.connected = !connection_->ConnectedHost().empty();
+  facts.serverHost =
+      HostWithPort(facts.connected ? connection_->ConnectedHost() : connection_->CurrentServerHost());
   facts.liveHost = ui::ToQ(services_.environment.liveHost);
   facts.settingsFile = QFile::decodeName(services_.environment.settingsFile.c_str());
   facts.historyFile = QFile::decodeName(services_.environment.historyFile.c_str());
@@ -423,6 +382,13 @@ void MainWindow::ShowIntroduction() {
 void MainWindow::RedrawBanner() {
   bannerSource_->WriteText(bannerText_->text());
   bannerDisplay_->Show(bannerSource_->Image());
+}
+
+void MainWindow::ClearBanner() {
+  bannerSource_->Clear();
+  const QSignalBlocker quiet(bannerText_);
+  bannerText_->clear();
+  bannerDisplay_->Blank();
 }
 
 void MainWindow::SetBannerText(const QString& text) {

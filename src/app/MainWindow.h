@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account/AccountServices.h"
+#include "app/ConnectionKeeper.h"
 #include "app/MainWindowLayout.h"
 #include "settings/ClientEnvironment.h"
 #include "settings/SettingsStore.h"
@@ -43,6 +44,7 @@ class LoginController;
 namespace qarnis::app {
 
 class BannerDisplay;
+class ConnectionStatus;
 class NativeCloseWatch;
 class BannerSource;
 class LiveRowGate;
@@ -57,6 +59,8 @@ struct WindowServices {
   live::LiveFeedThread* liveFeed = nullptr;
   link::ServerLink* link = nullptr;
   bool startLiveFeed = true;
+  ConnectionTiming connectionTiming;
+  int recordRetryMs = 10000;  // how often records the data folder refused are tried again
 };
 
 class MainWindow : public QMainWindow, public account::AccountServices {
@@ -65,18 +69,20 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   explicit MainWindow(WindowServices services, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Sends "cs"; on failure re-enables the connection controls, stops the keep-alive and says so.
+  // Sends "cs"; a failure is a lost link (ConnectionKeeper::KeepAliveCheck).
   void KeepAliveCheck() override;
   bool Send(const std::string& gbkText) override;
-  bool LinkAlive() const override { return linkAlive_ != 0; }
+  bool LinkAlive() const override;
   ui::MessageService& Messages() override { return *services_.messages; }
 
   // The connect button's handler, also callable directly.
   void OnConnectClicked();
   void OnServerChosen(int index);
-  const std::string& CurrentServerHost() const { return currentServerHost_; }
+  const std::string& CurrentServerHost() const;
   // The host the link is connected to; empty while not connected.
-  const std::string& ConnectedHost() const { return connectedHost_; }
+  const std::string& ConnectedHost() const;
+  ConnectionKeeper& Connection() { return *connection_; }
+  ConnectionStatus* Status() const { return status_; }
 
   // Around a rebuilt tips view; once the window is shut down, a resume leaves the stopped feed alone.
   void PauseLiveFeed();
@@ -128,14 +134,12 @@ class MainWindow : public QMainWindow, public account::AccountServices {
 
   // Saved credentials and the two alert switches, from the settings file.
   void ApplySettingsAtStart();
-
-  // The connect button's tooltip names the host the link is connected to, or the one it would connect to.
-  void UpdateLinkHint();
   QString HostWithPort(const std::string& host) const;
   void RedrawBanner();
   void OnRememberAccountClicked(bool ticked);
-  // Connects to CurrentServerHost without freezing the window: the attempt runs beside a local event loop.
-  bool ConnectLink();
+  void CreateConnection();
+  // The banner as before the first login: no welcome over a dead link.
+  void ClearBanner();
   void StartLiveFeed();
   // Pauses the live feed, releases a waiting reply, closes the link and stops the live thread; once only.
   void ShutDown();
@@ -146,11 +150,7 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   settings::SettingsStore settings_;
   std::unique_ptr<notify::SoundPlayer> ownSound_;
   int reconnectMark_ = 0;
-  int linkAlive_ = 0;
-  std::string currentServerHost_;
-  std::string connectedHost_;  // empty while not connected
   std::string lastLoginReply_;
-  bool connecting_ = false;
   bool shutDown_ = false;
 
   std::unique_ptr<ReplyHandOff> handOff_;
@@ -162,6 +162,8 @@ class MainWindow : public QMainWindow, public account::AccountServices {
   live::LiveListModel* liveModel_ = nullptr;
   live::LiveListExtras* liveExtras_ = nullptr;
   std::shared_ptr<LiveRowGate> liveGate_;
+  ConnectionKeeper* connection_ = nullptr;
+  ConnectionStatus* status_ = nullptr;
   std::unique_ptr<NativeCloseWatch> closeWatch_;
 
   QTimer* keepAliveTimer_ = nullptr;  // sends the keep-alive every minute while connected

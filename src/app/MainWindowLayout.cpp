@@ -209,6 +209,10 @@ void FitTabsToPages(QTabWidget* tabs) {
   tabs->resize(tabs->size().expandedTo(tabs->minimumSizeHint()));
 }
 
+QSize ClientLayoutSize(const QMainWindow& window) {
+  return {kMainWindowSize.width(), kMainWindowSize.height() - window.menuBar()->sizeHint().height()};
+}
+
 void FitToScreen(QMainWindow& window) {
   const QScreen* screen = window.screen();
   if (screen == nullptr) return;
@@ -231,11 +235,12 @@ void FitToScreen(QMainWindow& window) {
                    std::min(content.height() + (horizontal ? bar : 0), room.height()));
 
   QWidget* client = window.takeCentralWidget();
-  client->setFixedSize(content);
+  client->setMinimumSize(content);
+  client->resize(content);
   auto* scroll = new QScrollArea(&window);
   scroll->setObjectName(QStringLiteral("MainWindowScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(false);
+  scroll->setWidgetResizable(true);
   scroll->setWidget(client);
   window.setCentralWidget(scroll);
   window.resize(view.width(), view.height() + menuHeight);

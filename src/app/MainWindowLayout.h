@@ -69,7 +69,11 @@ MainWindowControls BuildMainWindowControls(QMainWindow& window);
 // and frame take. Call once the skin is applied, since the skin decides that room.
 void FitTabsToPages(QTabWidget* tabs);
 
-// On a screen too small for the window, the window shrinks to the screen and its client area scrolls.
+// The size of the client area (below the menu bar) the controls are placed for.
+QSize ClientLayoutSize(const QMainWindow& window);
+
+// On a screen too small for the window, the window shrinks to the screen and its client area scrolls; the
+// client area never gets smaller than it is laid out, but grows with a window made larger.
 void FitToScreen(QMainWindow& window);
 
 }  // namespace qarnis::app

@@ -108,13 +108,10 @@ void DesktopServices::OnAutostartToggled(bool on) {
 }
 
 void DesktopServices::UpdateConnectionState() {
-  const std::string& host = window_.ConnectedHost();
-  const bool connected = !host.empty();
-  // The locked login controls are the login state; a lost link unlocks the account box again.
-  const bool loggedIn = connected && loginButton_ != nullptr && accountEdit_ != nullptr &&
-                        !loginButton_->isEnabled() && !accountEdit_->isEnabled();
-  const QString where = ui::ToQ(host) + QLatin1Char(':') + QString::number(window_.Environment().tipsPort);
-  tray_->SetConnectionState(connected, loggedIn, connected ? where : QString());
+  // The connection's own state: an automatic login under way keeps the login controls locked on a dead link.
+  app::ConnectionKeeper& link = window_.Connection();
+  const bool connected = link.State() == app::ConnectionState::Connected;
+  tray_->SetConnectionState(connected, connected && link.LoggedIn(), connected ? link.Host() : QString());
 }
 
 bool DesktopServices::eventFilter(QObject* watched, QEvent* event) {

@@ -80,8 +80,9 @@ bool Resolve(const std::string& host, in_addr& out) {
   return ok;
 }
 
-// A non-blocking connect that gives up after `timeout`; returns the connected socket or -1.
-int ConnectWithin(const in_addr& address, int port, std::chrono::milliseconds timeout) {
+// A non-blocking connect that gives up after `timeout`, or when `cancel` becomes readable; returns the
+// connected socket or -1.
+int ConnectWithin(const in_addr& address, int port, std::chrono::milliseconds timeout, int cancel) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   sockaddr_in addr{};
@@ -94,10 +95,10 @@ int ConnectWithin(const in_addr& address, int port, std::chrono::milliseconds ti
     for (;;) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      pollfd p{fd, POLLOUT, 0};
-      const int n = ::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(0, left.count())));
+      pollfd p[2] = {{fd, POLLOUT, 0}, {cancel, POLLIN, 0}};
+      const int n = ::poll(p, 2, static_cast<int>(std::max<std::int64_t>(0, left.count())));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+      if (n <= 0 || (p[1].revents & POLLIN) != 0) break;
       int error = 0;
       socklen_t len = sizeof error;
       if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0) rc = 0;
@@ -218,23 +219,35 @@ bool ServerLink::Connect(int port, const std::string& host, Callback callback) {
     std::lock_guard lock(lifeMutex_);
     if (session_ || connecting_) return false;
     connecting_ = true;
+    connectCancelled_ = false;
   }
   WaitForCloses();
   JoinRetired();
 
+  // The session's wake pipe also ends the connect's wait when Close is called meanwhile.
   auto s = std::make_shared<Session>();
-  in_addr address{};
   int fds[2] = {-1, -1};
-  bool ok = Resolve(host, address) && ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
+  bool ok = ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0;
   if (ok) {
     s->wakeRead = fds[0];
     s->wakeWrite = fds[1];
-    s->fd = ConnectWithin(address, port, connectTimeout_);
+    std::lock_guard lock(lifeMutex_);
+    connectWake_ = s->wakeWrite;
+    ok = !connectCancelled_;
+  }
+  in_addr address{};
+  ok = ok && Resolve(host, address);
+  if (ok) {
+    s->fd = ConnectWithin(address, port, connectTimeout_, s->wakeRead);
     ok = s->fd >= 0;
   }
+  // Not being able to set them leaves a working link that finds a dead path late, as the system's own
+  // limits do: not a reason to refuse the connection.
+  if (ok) ApplyDeadPathOptions(s->fd, deadPath_);
   std::lock_guard lock(lifeMutex_);
   connecting_ = false;
-  if (!ok) return false;
+  connectWake_ = -1;
+  if (!ok || connectCancelled_) return false;
   s->callback = std::move(callback);
   session_ = s;
   open_.store(true, std::memory_order_release);
@@ -289,6 +302,13 @@ void ServerLink::CloseSession(const Session* only) {
   std::shared_ptr<Session> s;
   {
     std::lock_guard lock(lifeMutex_);
+    if (only == nullptr && connecting_) {
+      connectCancelled_ = true;
+      if (connectWake_ >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] ssize_t n = ::write(connectWake_, &byte, 1);
+      }
+    }
     if (only != nullptr && session_.get() != only) return;
     s = std::move(session_);
     session_.reset();

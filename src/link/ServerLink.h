@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/DeadPath.h"
 #include "link/Reassembler.h"
 
 namespace qarnis::link {
@@ -30,9 +31,11 @@ class ServerLink {
   ServerLink(const ServerLink&) = delete;
   ServerLink& operator=(const ServerLink&) = delete;
 
-  // False at once for a port outside 0..65535, an open link or an empty callback. A dotted quad is used as it
-  // is, any other host is looked up by name (first IPv4 address). Gives up after the connect time-out, with
-  // the same false as a refused connection. Blocks the caller for at most the look-up plus that time-out.
+  // False at once for a port outside 0..65535, an open link, a connect already running or an empty callback.
+  // A dotted quad is used as it is, any other host is looked up by name (first IPv4 address). Gives up after
+  // the connect time-out, or when Close is called meanwhile, with the same false as a refused connection.
+  // Blocks the caller for at most the look-up plus that time-out. The connected socket gets the dead-path
+  // options.
   bool Connect(int port, const std::string& host, Callback callback);
 
   // Queues a copy of the text; false when the link is closed. True does not mean the text reached the server.
@@ -44,10 +47,11 @@ class ServerLink {
   // event is null, or it is the closing event.
   bool Read(const LinkEvent* event, std::string& out) const;
 
-  // Closes the connection; nothing happens when it is already closed. Safe from any thread, the deliverer's
-  // callback included. Called from another thread, it waits for a callback that is running to return: a
-  // caller whose callback may be blocked waiting on that caller (a hand-off to the window thread, say) must
-  // first release the callback, or Close waits for ever.
+  // Closes the connection, or makes a connect running on another thread give up; nothing happens when the
+  // link is closed and no connect runs. Safe from any thread, the deliverer's callback included. Called from
+  // another thread, it waits for a callback that is running to return: a caller whose callback may be blocked
+  // waiting on that caller (a hand-off to the window thread, say) must first release the callback, or Close
+  // waits for ever.
   void Close();
 
   bool IsOpen() const { return open_.load(std::memory_order_acquire); }
@@ -55,6 +59,7 @@ class ServerLink {
   // Test seams.
   void SetReceiveWaitSlice(std::chrono::milliseconds slice) { receiveSlice_ = slice; }
   void SetConnectTimeout(std::chrono::milliseconds timeout) { connectTimeout_ = timeout; }
+  void SetDeadPathOptions(const DeadPathOptions& options) { deadPath_ = options; }
   static constexpr std::chrono::milliseconds kDefaultConnectTimeout{10000};
   static constexpr std::chrono::milliseconds kDefaultReceiveWaitSlice{1000};
 
@@ -68,11 +73,13 @@ class ServerLink {
   void JoinRetired();
   void WaitForCloses();
 
-  mutable std::mutex lifeMutex_;  // guards session_, retired_, connecting_
+  mutable std::mutex lifeMutex_;  // guards session_, retired_, connecting_ and the running connect's two
   std::shared_ptr<Session> session_;
   std::vector<std::shared_ptr<Session>> retired_;  // closed from their own deliverer, not yet joined
   bool connecting_ = false;
-  int closesRunning_ = 0;  // closes that took a session and have not finished stopping it
+  bool connectCancelled_ = false;  // Close was called while a connect ran
+  int connectWake_ = -1;           // written to end the running connect's wait
+  int closesRunning_ = 0;          // closes that took a session and have not finished stopping it
   std::condition_variable closesDone_;
   std::atomic<bool> open_{false};
 
@@ -81,6 +88,7 @@ class ServerLink {
 
   std::chrono::milliseconds receiveSlice_ = kDefaultReceiveWaitSlice;
   std::chrono::milliseconds connectTimeout_ = kDefaultConnectTimeout;
+  DeadPathOptions deadPath_;
 };
 
 }  // namespace qarnis::link

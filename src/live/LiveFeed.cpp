@@ -15,11 +15,15 @@ constexpr std::size_t kOddsFieldsNeeded = 17;
 constexpr std::size_t kMatchFieldsNeeded = 16;
 constexpr std::string_view kFullWidthSpace = "\xA1\xA1";
 
-// The match row's fields read: 0 to 19.
-constexpr std::size_t kMatchFieldsRead = 20;
-// Real rows spend a few hundred bytes on those fields. Far longer ones are no row: every item naming such a
-// row would copy them, so a small body could take memory by the square of its size.
+// The match row's fields read: 0 to 19, and 36, the kick-off date.
+constexpr std::size_t kMatchFieldsShown = 20;
+constexpr std::size_t kMatchDateField = 36;
+constexpr std::size_t kMatchFieldsRead = kMatchDateField + 1;
+// Real rows spend a few hundred bytes on fields 0 to 19. Far longer ones are no row: every item naming such
+// a row would copy them, so a small body could take memory by the square of its size.
 constexpr std::size_t kMaxMatchFieldsBytes = 4096;
+// A date is a few bytes ("4-28"); a longer field 36 is no date.
+constexpr std::size_t kMaxDateBytes = 16;
 
 // Fills a match from the split odds item and the "^" pieces of the joined match row (id + the text after
 // it); pieces past kMatchFieldsRead are not needed.
@@ -27,7 +31,7 @@ std::optional<LiveMatch> FillMatch(const std::vector<std::string_view>& odds,
                                    const std::vector<std::string_view>& row) {
   if (row.size() < kMatchFieldsNeeded) return std::nullopt;
   std::size_t bytes = 0;
-  for (std::size_t i = 0; i < row.size() && i < kMatchFieldsRead; ++i) bytes += row[i].size();
+  for (std::size_t i = 0; i < row.size() && i < kMatchFieldsShown; ++i) bytes += row[i].size();
   if (bytes > kMaxMatchFieldsBytes) return std::nullopt;
   LiveMatch m;
   m.matchId = odds[0];
@@ -50,6 +54,8 @@ std::optional<LiveMatch> FillMatch(const std::vector<std::string_view>& odds,
   m.overUnderLine = odds[10];
   auto field = [&row](std::size_t i) { return i < row.size() ? std::string(row[i]) : std::string(); };
   m.details = {field(13), field(16), field(17), field(18), field(19)};
+  if (kMatchDateField < row.size() && row[kMatchDateField].size() <= kMaxDateBytes)
+    m.kickOffDate = row[kMatchDateField];
   return m;
 }
 

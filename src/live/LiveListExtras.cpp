@@ -7,6 +7,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QTableView>
+#include <utility>
 
 #include "live/LineChartWindow.h"
 #include "live/LiveListModel.h"
@@ -28,7 +29,14 @@ class LeagueMenu : public QMenu {
   using QMenu::QMenu;
 
  protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    pressedHere_ = rect().contains(event->position().toPoint());
+    QMenu::mousePressEvent(event);
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
+    // The menu opens under the pointer on the press in the header; that button's release lands on whatever
+    // league lies there and must not change the filter. Only a click made in the menu acts.
+    if (!std::exchange(pressedHere_, false)) return;
     QAction* action = actionAt(event->position().toPoint());
     if (action != nullptr && action->isCheckable() && action->isEnabled()) {
       action->trigger();
@@ -36,6 +44,9 @@ class LeagueMenu : public QMenu {
     }
     QMenu::mouseReleaseEvent(event);
   }
+
+ private:
+  bool pressedHere_ = false;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "live/FollowedMatches.h"
+#include "ui/CutTextTips.h"
 #include "ui/GbkQt.h"
 #include "ui/Skin.h"
 
@@ -340,6 +341,7 @@ void SetUpLiveList(QTableView* view, LiveListModel* model, QAbstractItemModel* s
     for (int c = 6; c <= 8; ++c) view->setItemDelegateForColumn(c, marks);
   }
   ConnectHeaderSort(view, model);
+  ui::ShowCutTextsAsTooltips(view);
 }
 
 }  // namespace qarnis::live

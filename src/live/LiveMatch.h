@@ -12,6 +12,7 @@ inline constexpr std::size_t kLiveColumnCount = 10;
 inline constexpr std::size_t kLiveIdColumn = 9;
 inline constexpr std::size_t kLiveNumberColumn = 0;
 inline constexpr std::size_t kLiveLeagueColumn = 1;
+inline constexpr std::size_t kLiveTimeColumn = 2;
 inline constexpr std::size_t kLiveScoreColumn = 4;
 
 using LiveRow = std::array<std::string, kLiveColumnCount>;
@@ -49,6 +50,9 @@ struct LiveMatch {
   std::string handicapLine;
   std::string overUnderLine;
   MatchDetails details;
+  // The kick-off date as the match feed gives it beside the time ("4-28"); no column shows it, the time
+  // column sorts by it.
+  std::string kickOffDate;
 
   bool operator==(const LiveMatch&) const = default;
 };

@@ -24,7 +24,8 @@ class LiveRows {
   // Row found by column 9; else appended with the new row count as its number. Columns 1 to 9 rewritten.
   Applied Apply(const LiveMatch& match);
 
-  // Sorts whole rows by `column`: column 0 by its leading number, the others by GBK bytes.
+  // Sorts whole rows by `column`: column 0 by its leading number, the time column by kick-off date and
+  // time (rows with equal kick-offs keep their order, in either direction), the others by GBK bytes.
   // Returns, for each new position, the old row index (so a caller can follow a selection).
   std::vector<std::size_t> Sort(std::size_t column, bool descending);
 
@@ -39,7 +40,8 @@ class LiveRows {
 
  private:
   std::vector<LiveRow> rows_;
-  std::vector<MatchDetails> details_;  // beside rows_, moved with them
+  std::vector<MatchDetails> details_;      // beside rows_, moved with them
+  std::vector<std::string> kickOffDates_;  // likewise
   std::unordered_map<std::string, std::size_t> byId_;
 };
 

@@ -15,6 +15,8 @@ inline constexpr std::string_view kSound = "KQSYTS";          // flag: the notif
 inline constexpr std::string_view kHiddenLeagues = "BFSXLS";  // leagues hidden from the live list
 inline constexpr std::string_view kPinFollowed = "GZZD";      // flag: followed matches stand on top
 inline constexpr std::string_view kDesktopNotifications = "SYXTTZ";  // flag: announcements go to the desktop
+inline constexpr std::string_view kAutoReconnect = "DXZDCL";  // flag: a lost connection comes back by itself;
+                                                              // on unless it reads "假"
 
 // Read only: a user may put other hosts here.
 inline constexpr std::array<std::string_view, 3> kServerHosts = {"FWQ1", "FWQ2", "FWQ3"};

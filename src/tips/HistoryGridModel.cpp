@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "tips/TipsPictures.h"
+#include "ui/CutTextTips.h"
 #include "ui/GbkQt.h"
 #include "ui/Skin.h"
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kPictureRole = Qt::UserRole + 1;
 constexpr int kDefaultColumnWidth = 64;
+// The family and character height of the recommendations and live lists.
+constexpr int kListFontPx = 14;
 
 const std::string& EmptyBytes() {
   static const std::string empty;
@@ -57,11 +60,11 @@ QVariant HistoryGridModel::data(const QModelIndex& index, int role) const {
       if (cell->text.empty()) return {};
       return ui::ToQ(cell->text);
     case Qt::TextAlignmentRole:
-      if (cell->fontPixelSize == 0) return {};
+      if (cell->fontHeight == 0) return {};
       return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::FontRole:
-      if (cell->fontPixelSize == 0) return {};
-      return ui::UiFont(cell->fontPixelSize);
+      if (cell->fontHeight == 0) return {};
+      return ui::UiFontOfLineHeight(cell->fontHeight);
     case kPictureRole:
       return static_cast<int>(cell->picture);
     default:
@@ -153,20 +156,18 @@ ResultWord HistoryGridModel::CellPicture(int row, int column) const {
   return cell == nullptr ? ResultWord::kNone : cell->picture;
 }
 
-void HistoryGridModel::SetCellFormat(int row, int column, int fontPixelSize) {
+void HistoryGridModel::SetCellFormat(int row, int column, int fontHeight) {
   Cell* cell = CellAt(row, column);
   if (cell == nullptr) return;
-  cell->fontPixelSize = static_cast<unsigned char>(std::clamp(fontPixelSize, 1, 255));
+  cell->fontHeight = static_cast<unsigned char>(std::clamp(fontHeight, 1, 255));
   CellChanged(row, column);
 }
 
-bool HistoryGridModel::CellFormatted(int row, int column) const {
-  return CellFontPixelSize(row, column) != 0;
-}
+bool HistoryGridModel::CellFormatted(int row, int column) const { return CellFontHeight(row, column) != 0; }
 
-int HistoryGridModel::CellFontPixelSize(int row, int column) const {
+int HistoryGridModel::CellFontHeight(int row, int column) const {
   const Cell* cell = CellAt(row, column);
-  return cell == nullptr ? 0 : cell->fontPixelSize;
+  return cell == nullptr ? 0 : cell->fontHeight;
 }
 
 void HistoryGridModel::SetRowHeight(int row, int height) {
@@ -202,6 +203,8 @@ void HistoryGridModel::EndBulkUpdate() {
 void SetUpHistoryGrid(QTableView* view, HistoryGridModel* model) {
   view->setModel(model);
   view->setItemDelegate(new PictureDelegate(view));
+  view->setFont(ui::UiFont(kListFontPx));
+  ui::ShowCutTextsAsTooltips(view);
   view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -44,10 +44,12 @@ class HistoryGridModel : public QAbstractTableModel {
   const std::string& CellBytes(int row, int column) const;
   void SetCellPicture(int row, int column, ResultWord picture);
   ResultWord CellPicture(int row, int column) const;
-  // A formatted cell is centred on a single line at the given font height; others keep the grid's defaults.
-  void SetCellFormat(int row, int column, int fontPixelSize);
+  // A formatted cell is centred on a single line at the given font height: the height of the font's line
+  // (ascent and descent), as a grid measures fonts, where a list gives its characters' height. Other cells
+  // keep the grid's defaults.
+  void SetCellFormat(int row, int column, int fontHeight);
   bool CellFormatted(int row, int column) const;
-  int CellFontPixelSize(int row, int column) const;  // 0 when unformatted
+  int CellFontHeight(int row, int column) const;  // 0 when unformatted
 
   void SetRowHeight(int row, int height);
   int RowHeight(int row) const;
@@ -68,7 +70,7 @@ class HistoryGridModel : public QAbstractTableModel {
   struct Cell {
     std::string text;
     ResultWord picture = ResultWord::kNone;
-    unsigned char fontPixelSize = 0;  // 0: unformatted
+    unsigned char fontHeight = 0;  // 0: unformatted
   };
   Cell* CellAt(int row, int column);
   const Cell* CellAt(int row, int column) const;
@@ -83,7 +85,8 @@ class HistoryGridModel : public QAbstractTableModel {
 };
 
 // Binds the view to the model: row 0 as the horizontal header, no row header, fixed row heights and column
-// widths that follow the model (0 hides a column), single-line cells, pictures drawn scaled and centred.
+// widths that follow the model (0 hides a column), single-line cells, pictures drawn scaled and centred. The
+// grid's own font is the lists' one; a cut text shows whole as its tooltip.
 void SetUpHistoryGrid(QTableView* view, HistoryGridModel* model);
 
 }  // namespace qarnis::tips

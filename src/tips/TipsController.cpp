@@ -11,7 +11,7 @@
 #include <climits>
 
 #include "text/GbkText.h"
-#include "tips/RecordFile.h"
+#include "tips/RecordStore.h"
 #include "tips/TipRecords.h"
 #include "tips/TipsLists.h"
 #include "ui/GbkQt.h"
@@ -26,7 +26,7 @@ std::array<QLabel*, 8> StatisticsRow(const TipsWidgets& w) {
 }
 
 constexpr int kLayoutColumns = 15;  // columns 0 to 14; the reasons column keeps the grid's defaults
-constexpr int kGridFontPixels = 18;
+constexpr int kGridFontHeight = 18;
 constexpr int kHeaderRowHeight = 23;
 
 struct GridColumn {
@@ -65,7 +65,17 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
       hooks_(std::move(hooks)),
       dialogParent_(dialogParent),
       model_(new HistoryGridModel(this)),
-      alive_(std::make_shared<bool>(true)) {
+      alive_(std::make_shared<bool>(true)),
+      historyStore_(std::make_unique<RecordStore>(hooks_.historyFile)),
+      noticesStore_(std::make_unique<RecordStore>(hooks_.noticesFile)) {
+  // While the data folder refuses writes, what waits is tried again now and then, so it reaches the files
+  // once the disk has room again even when nothing new comes.
+  flushRetry_.setInterval(hooks_.flushRetryMs);
+  connect(&flushRetry_, &QTimer::timeout, this, [this] {
+    historyStore_->Flush();
+    noticesStore_->Flush();
+    NoteWrites();
+  });
   SetUpRecommendationsList(w_.recommendations);
   SetUpNoticesList(w_.notices);
   model_->SetRowCount(HistoryGridModel::kDesignRows);
@@ -77,6 +87,7 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
   if (w_.rateCaption != nullptr) w_.rateCaption->setText(QStringLiteral("命中率："));
   const std::array<QLabel*, kStatisticsLabels> row = StatisticsRow(w_);
   for (std::size_t i = 0; i < row.size(); ++i) statisticsX_[i] = row[i] != nullptr ? row[i]->x() : 0;
+  statisticsCentre_ = HistoryGroupCentre();
 
   connect(w_.recommendations, &QTreeWidget::itemDoubleClicked, this,
           [this] { OpenMatchFromRecommendations(); });
@@ -84,7 +95,27 @@ TipsController::TipsController(TipsWidgets widgets, TipsHooks hooks, QWidget* di
   connect(w_.historyGrid, &QAbstractItemView::doubleClicked, this, [this] { OpenMatchFromHistory(); });
 }
 
-TipsController::~TipsController() = default;
+TipsController::~TipsController() {
+  historyStore_->Flush();
+  noticesStore_->Flush();
+}
+
+void TipsController::NoteWrites() {
+  // One write that works is a chance for the other file too.
+  if (!historyStore_->Waiting() || !noticesStore_->Waiting()) {
+    historyStore_->Flush();
+    noticesStore_->Flush();
+  }
+  const bool waiting = WritesWaiting();
+  if (waiting && !flushRetry_.isActive()) flushRetry_.start();
+  if (!waiting) flushRetry_.stop();
+  if (waiting != writesWaiting_) {
+    writesWaiting_ = waiting;
+    emit WritesWaitingChanged(waiting);
+  }
+}
+
+bool TipsController::WritesWaiting() const { return historyStore_->Waiting() || noticesStore_->Waiting(); }
 
 TipsController::LiveFeedHold::LiveFeedHold(TipsController& owner, Start start)
     : owner_(owner), alive_(owner.alive_), outermost_(owner.holds_++ == 0) {
@@ -170,7 +201,7 @@ void TipsController::ApplyHistoryGridLayout(int lastRow) {
   const int last = std::min(lastRow, model_->rowCount() - 1);
   model_->BeginBulkUpdate();
   for (int r = 0; r <= last; ++r) {
-    for (int c = 0; c < kLayoutColumns; ++c) model_->SetCellFormat(r, c, kGridFontPixels);
+    for (int c = 0; c < kLayoutColumns; ++c) model_->SetCellFormat(r, c, kGridFontHeight);
   }
   model_->SetRowHeight(0, kHeaderRowHeight);
   for (int c = 0; c < HistoryGridModel::kColumns; ++c) {
@@ -205,10 +236,9 @@ void TipsController::FillGridRows(ResultCounts* counts) {
 void TipsController::HistoryPush(const std::string& field1) {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   historyHolder_.clear();
-  const RecordFile file(hooks_.historyFile);
-  // When the disk refuses the write, the pushed record is still shown (the file keeps its old content).
-  const std::string content =
-      file.Prepend(field1) ? file.Read() : field1 + std::string(kLineBreak) + file.Read();
+  // When the disk refuses the write, the pushed records are still shown and wait for the next write.
+  const std::string content = historyStore_->Prepend(field1);
+  NoteWrites();
   const bool special = IsSpecialAccount();
   historyHolder_ = FirstLines(content, special ? 0 : kRecentHistoryLines);
   model_->Clear();
@@ -236,8 +266,9 @@ void TipsController::FillFullHistory() {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   w_.recent->hide();
   w_.total->show();
-  const RecordFile file(hooks_.historyFile);
-  const std::string content = file.Replace(historyHolder_) ? file.Read() : historyHolder_;
+  historyStore_->Replace(historyHolder_);
+  NoteWrites();
+  const std::string content = historyStore_->Read();
   const std::size_t n = text::SplitViews(content, kLineBreak).size();
   for (QLabel* label : {w_.win, w_.halfWin, w_.push, w_.loss, w_.halfLoss, w_.rateCaption, w_.rate})
     label->show();
@@ -258,15 +289,26 @@ void TipsController::FillFullHistory() {
   FitStatisticsRow();
 }
 
+int TipsController::HistoryGroupCentre() const {
+  QWidget* group = w_.historyGrid->parentWidget();
+  QWidget* row = w_.total != nullptr ? w_.total->parentWidget() : nullptr;
+  if (group == nullptr || row == nullptr) return 0;
+  const QPoint centre = group->rect().center();
+  if (group == row) return centre.x();
+  return row->isAncestorOf(group) ? group->mapTo(row, centre).x() : 0;
+}
+
 void TipsController::FitStatisticsRow() {
   constexpr int kGap = 4;
   const std::array<QLabel*, kStatisticsLabels> row = StatisticsRow(w_);
+  // The row stays centred over the history group when the window has widened it.
+  const int shift = HistoryGroupCentre() - statisticsCentre_;
   int firstFree = INT_MIN;
   for (std::size_t i = 0; i < row.size(); ++i) {
     QLabel* label = row[i];
     if (label == nullptr) continue;
     label->adjustSize();
-    const int x = std::max(statisticsX_[i], firstFree);
+    const int x = std::max(statisticsX_[i] + shift, firstFree);
     label->move(x, label->y());
     firstFree = x + label->width() + kGap;
   }
@@ -284,9 +326,8 @@ void TipsController::NoticePush(const std::string& field1) {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::Pause);
   noticesHolder_.clear();
   w_.notices->clear();
-  const RecordFile file(hooks_.noticesFile);
-  const std::string content =
-      file.Prepend(field1) ? file.Read() : field1 + std::string(kLineBreak) + file.Read();
+  const std::string content = noticesStore_->Prepend(field1);
+  NoteWrites();
   noticesHolder_ = FirstLines(content, kRecentNoticeLines);
   FillNotices();
 }
@@ -324,13 +365,14 @@ void TipsController::FillFirstLoginData() {
   const LiveFeedHold hold(*this, LiveFeedHold::Start::AlreadyPaused);
   if (!recommendationsHolder_.empty()) AppendRecommendationRows();
   if (!historyHolder_.empty()) {
-    RecordFile(hooks_.historyFile).Replace(historyHolder_);
+    historyStore_->Replace(historyHolder_);
     FillGridRows(nullptr);
   }
   if (!noticesHolder_.empty()) {
-    RecordFile(hooks_.noticesFile).Replace(noticesHolder_);
+    noticesStore_->Replace(noticesHolder_);
     AppendNoticeRows();
   }
+  NoteWrites();
 }
 
 // --- double-clicks ---------------------------------------------------------------------------------------

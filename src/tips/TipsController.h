@@ -4,6 +4,7 @@
 // runs on the window thread; every path that pauses the live feed resumes it before it returns.
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <functional>
 #include <memory>
@@ -50,7 +51,10 @@ struct TipsHooks {
   std::string noticesFile;
   int settleSteps = 10;  // the one-second wait before a history view is rebuilt
   int settleStepMs = 100;
+  int flushRetryMs = 10000;  // how often records waiting for a refused folder are tried again
 };
+
+class RecordStore;
 
 class TipsController : public QObject {
   Q_OBJECT
@@ -86,12 +90,19 @@ class TipsController : public QObject {
   const std::string& NoticesHolder() const { return noticesHolder_; }
 
   HistoryGridModel* HistoryModel() { return model_; }
+
+  // Records are waiting in memory because the data folder refused to write them.
+  bool WritesWaiting() const;
   SelectedMatch& Selected() { return selectedMatch_; }
 
   // The double-click handlers (also reachable directly).
   void OpenMatchFromRecommendations();
   void OpenMatchFromHistory();
   void OpenNoticeDetail();
+
+ signals:
+  // The data folder began refusing writes (records wait in memory), or took everything that waited.
+  void WritesWaitingChanged(bool waiting);
 
  private:
   // Holds the live feed still while a view is rebuilt and resumes it on every way out of the rebuild. Holds
@@ -113,6 +124,8 @@ class TipsController : public QObject {
 
   void Pause();
   void Resume();
+  // After every write: tells a change of WritesWaiting and keeps the retry running while anything waits.
+  void NoteWrites();
   void Announce(const QString& word);
   bool IsSpecialAccount() const;
   // The fills of the pushes: each rebuilds its view from its holder; the push's hold resumes the live feed.
@@ -142,8 +155,16 @@ class TipsController : public QObject {
   SelectedNotice selectedNotice_;
   std::shared_ptr<bool> alive_;
   int holds_ = 0;  // live-feed holds open now
+  std::unique_ptr<RecordStore> historyStore_;
+  std::unique_ptr<RecordStore> noticesStore_;
+  QTimer flushRetry_;
+  bool writesWaiting_ = false;
   static constexpr std::size_t kStatisticsLabels = 8;
+  // The middle of the history grid's group on the statistics row's parent.
+  int HistoryGroupCentre() const;
+
   std::array<int, kStatisticsLabels> statisticsX_{};  // where the window placed each statistics label
+  int statisticsCentre_ = 0;                          // and the group's middle then
 };
 
 }  // namespace qarnis::tips

@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <array>
 
+#include "ui/CutTextTips.h"
 #include "ui/GbkQt.h"
 #include "ui/ReportList.h"
 #include "ui/Skin.h"
@@ -53,9 +54,13 @@ void SetAligned(QTreeWidgetItem* item, const std::vector<ui::ColumnSpec>& column
 
 void SetUpRecommendationsList(QTreeWidget* list) {
   ui::SetUpReportList(list, RecommendationColumns(), ui::UiFont(14));
+  ui::ShowCutTextsAsTooltips(list);
 }
 
-void SetUpNoticesList(QTreeWidget* list) { ui::SetUpReportList(list, NoticeColumns(), ui::UiFont(12)); }
+void SetUpNoticesList(QTreeWidget* list) {
+  ui::SetUpReportList(list, NoticeColumns(), ui::UiFont(12));
+  ui::ShowCutTextsAsTooltips(list);
+}
 
 void AppendRecommendationRow(QTreeWidget* list, const TipRecord& record) {
   const auto& columns = RecommendationColumns();

@@ -1,5 +1,7 @@
 #include "ui/MessageService.h"
 
+#include <QAbstractButton>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -11,6 +13,8 @@ namespace {
 void RunBox(QWidget* parent, const QString& text, bool toFront) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), text, QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
+  // Some desktops give standard buttons an icon; the box is text only.
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
   ApplySkin(&box);
   if (toFront) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -1,6 +1,9 @@
 #include "ui/Skin.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QWidget>
+#include <algorithm>
 
 namespace qarnis::ui {
 
@@ -20,10 +23,21 @@ void ApplySkin(QWidget* window) {
 
 QFont UiFont(int pixelSize, bool bold) {
   QFont font(QStringLiteral("微软雅黑"));
-  font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+  font.setFamilies({QStringLiteral("微软雅黑"), QStringLiteral("WenQuanYi Micro Hei"),
+                    QStringLiteral("Noto Sans CJK SC")});
   font.setPixelSize(pixelSize);
   font.setBold(bold);
   return font;
+}
+
+QFont UiFontOfLineHeight(int lineHeight) {
+  // Asked for at every paint of a cell: measured once per height.
+  static QHash<int, QFont> fonts;
+  auto found = fonts.constFind(lineHeight);
+  if (found != fonts.constEnd()) return *found;
+  int pixelSize = std::max(lineHeight, 1);
+  while (pixelSize > 1 && QFontMetrics(UiFont(pixelSize)).height() > lineHeight) --pixelSize;
+  return *fonts.insert(lineHeight, UiFont(pixelSize));
 }
 
 }  // namespace qarnis::ui

@@ -48,7 +48,8 @@ arch=$(dpkg --print-architecture)
 deb=$work/pkg/qarnis_1.005_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/pkg")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in fonts-wqy-microhei qt6-wayland libqt6widgets6 libqt6dbus6 libqt6charts6 libcurl4 libc6; do
+for dep in fonts-wqy-microhei qt6-wayland qt6-translations-l10n libqt6widgets6 libqt6dbus6 libqt6charts6 libcurl4 \
+  libc6; do
   [[ ", $depends," == *", $dep"[\ ,]* ]] || fail "package does not depend on $dep: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = qarnis ] || fail "package name"

@@ -61,8 +61,12 @@ bool DemoTipsServer::Start() {
 }
 
 bool DemoTipsServer::Restart() {
-  process_->Stop();
+  Stop();
   return Start();
+}
+
+void DemoTipsServer::Stop() {
+  if (process_) process_->Stop();
 }
 
 DemoTipsServer::DemoTipsServer(std::vector<std::string>) {}

@@ -24,6 +24,10 @@ class DemoTipsServer {
   // Ends the server by its PID and starts it again with the same options, accounts file and port; true once
   // it listens again.
   bool Restart();
+  // Ends the server by its PID (its clients see their connections closed); Start brings it back.
+  void Stop();
+  // Starts it (again) with the same options, accounts file and port; true once it listens.
+  bool Start();
   // Every text the server received so far, as UTF-8, one entry per text (\r, \n and \\ escaped).
   std::vector<std::string> Received() const;
   // Waits for the script to end; its exit status (0 = every step passed), or -1 on time-out.
@@ -32,7 +36,6 @@ class DemoTipsServer {
 
  private:
   DemoTipsServer(std::vector<std::string> args);
-  bool Start();
   ::testing::AssertionResult WaitUntilReady() const;
   TempFolder folder_;
   std::vector<std::string> args_;

@@ -14,6 +14,8 @@
 
 #include "WaitUntil.h"
 
+extern char** environ;
+
 namespace qarnis::testing {
 
 std::string ToolPath(const std::string& name) {
@@ -28,11 +30,34 @@ std::string SourcePath(const std::string& relative) {
 
 ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& logFile, bool endWithTest) {
+  Start(program, args, {}, logFile, endWithTest);
+}
+
+ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment) {
+  Start(program, args, environment, {}, false);
+}
+
+void ToolProcess::Start(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment, const std::string& logFile,
+                        bool endWithTest) {
   const pid_t test = ::getpid();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> merged;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& mine : environment) replaced = replaced || mine.substr(0, mine.find('=')) == name;
+    if (!replaced) merged.push_back(entry);
+  }
+  merged.insert(merged.end(), environment.begin(), environment.end());
+  std::vector<char*> envp;
+  for (const std::string& e : merged) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {
     if (endWithTest && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != test)) ::_exit(127);
@@ -43,7 +68,7 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
         ::dup2(fd, STDERR_FILENO);
       }
     }
-    ::execv(program.c_str(), argv.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
 }
@@ -68,6 +93,14 @@ int ToolProcess::Stop() {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ToolProcess::Kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 ::testing::AssertionResult WaitForPort(int port, int timeoutMs) {

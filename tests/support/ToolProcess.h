@@ -20,6 +20,9 @@ class ToolProcess {
   // test's main thread: the signal follows the thread that started it).
   ToolProcess(const std::string& program, const std::vector<std::string>& args,
               const std::string& logFile = {}, bool endWithTest = false);
+  // With these "NAME=value" entries added to (or replacing those of) the test's own environment.
+  ToolProcess(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& environment);
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
@@ -28,10 +31,14 @@ class ToolProcess {
   bool Running();
   // Sends SIGTERM and waits for the child; returns its exit status (or -1).
   int Stop();
+  // Ends the child at once, as a crash would, leaving whatever it held behind.
+  void Kill();
   // The exit status seen when Running() found the child ended (-1 when killed by a signal).
   int LastStatus() const { return lastStatus_; }
 
  private:
+  void Start(const std::string& program, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment, const std::string& logFile, bool endWithTest);
   pid_t pid_ = -1;
   int lastStatus_ = -1;
 };

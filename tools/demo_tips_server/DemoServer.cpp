@@ -39,6 +39,7 @@ using namespace std::chrono_literals;
 namespace kw = link::keyword;
 
 int gStopPipe[2] = {-1, -1};
+link::DeadPathOptions gDeadPath;  // set once before the first accept
 
 void OnTerm(int) {
   const char b = 1;
@@ -264,32 +265,41 @@ std::set<std::string> PickIds(const std::vector<ScheduledMatch>& picks) {
   return ids;
 }
 
+// Every text a tips client is sent goes through here, so that --sent can list what was pushed.
+Received* gSent = nullptr;
+
+bool SendNoted(WireConnection& c, const std::string& text) {
+  const bool sent = c.SendText(text);
+  if (sent && gSent != nullptr) gSent->Note(text);
+  return sent;
+}
+
 // Finished picks go to the history first, then the list without them; a notice or a server notice when
 // their time has come.
 bool Tick(WireConnection& c, const Service& service, Session& session) {
   const long long now = service.Now();
   if (now < session.lastCheck) return true;
   for (const ScheduledMatch& m : service.schedule.FinishedPicks(session.lastCheck, now)) {
-    if (!c.SendText(Fields({kw::HistoryPush, service.data.HistoryLine(m)}))) return false;
+    if (!SendNoted(c, Fields({kw::HistoryPush, service.data.HistoryLine(m)}))) return false;
   }
   const std::vector<ScheduledMatch> picks = service.schedule.Recommendations(now);
   std::set<std::string> ids = PickIds(picks);
   if (ids != session.shownPicks) {
     const bool sent = picks.empty()
-                          ? c.SendText(Reply(kw::EmptyPush))
-                          : c.SendText(Fields({kw::DataPush, service.data.RecommendationLines(now)}));
+                          ? SendNoted(c, Reply(kw::EmptyPush))
+                          : SendNoted(c, Fields({kw::DataPush, service.data.RecommendationLines(now)}));
     if (!sent) return false;
     session.shownPicks = std::move(ids);
   }
   const long long notice = service.data.NoticeNumber(now);
   if (notice > session.noticeNumber) {
     session.noticeNumber = notice;
-    if (!c.SendText(Fields({kw::NoticePush, service.data.NoticeLine(notice)}))) return false;
+    if (!SendNoted(c, Fields({kw::NoticePush, service.data.NoticeLine(notice)}))) return false;
   }
   const long long serverNotice = service.data.ServerNoticeNumber(now);
   if (serverNotice > session.serverNoticeNumber) {
     session.serverNoticeNumber = serverNotice;
-    if (!c.SendText(Fields({kw::ServerNotice, service.data.ServerNoticeText(serverNotice)}))) return false;
+    if (!SendNoted(c, Fields({kw::ServerNotice, service.data.ServerNoticeText(serverNotice)}))) return false;
   }
   session.lastCheck = now;
   return true;
@@ -330,7 +340,7 @@ void ServeTips(WireConnection& c, AccountBook& book, Received& received, const S
       bool accepted = false;
       std::string reply = book.Login(at(0), at(1), &c, accepted);
       if (!accepted) {
-        c.SendText(reply);
+        SendNoted(c, reply);
         continue;
       }
       const long long now = service.Now();
@@ -338,10 +348,10 @@ void ServeTips(WireConnection& c, AccountBook& book, Received& received, const S
       // its file and its counts stay the full record.
       const bool special = at(0) == tips::kSpecialAccount;
       const std::string history = service.data.HistoryLines(now, special ? kFullHistory : kRecentHistory);
-      c.SendText(Fields({kw::LoginAccepted, settings::kClientVersion, "http://127.0.0.1/qarnis/download",
-                         "VIP", special ? history : std::string()}));
-      c.SendText(Fields({kw::FirstLoginData, service.data.RecommendationLines(now), history,
-                         service.data.NoticeLines(now)}));
+      SendNoted(c, Fields({kw::LoginAccepted, settings::kClientVersion, "http://127.0.0.1/qarnis/download",
+                           "VIP", special ? history : std::string()}));
+      SendNoted(c, Fields({kw::FirstLoginData, service.data.RecommendationLines(now), history,
+                           service.data.NoticeLines(now)}));
       session.lastCheck = now;
       session.shownPicks = PickIds(service.schedule.Recommendations(now));
       session.noticeNumber = service.data.NoticeNumber(now);
@@ -349,9 +359,9 @@ void ServeTips(WireConnection& c, AccountBook& book, Received& received, const S
       loggedIn = true;
       nextPush = std::chrono::steady_clock::now() + interval;
     } else if (f.Keyword() == kw::Registration) {
-      c.SendText(book.Register(sub, peer, o.registrationsPerMinute));
+      SendNoted(c, book.Register(sub, peer, o.registrationsPerMinute));
     } else if (f.Keyword() == kw::PasswordChange) {
-      c.SendText(book.ChangePassword(sub));
+      SendNoted(c, book.ChangePassword(sub));
     }
   }
   book.Logout(&c);
@@ -384,6 +394,7 @@ int AcceptClient(int listenFd, bool skipProbes) {
     if (fd < 0) continue;
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    link::ApplyDeadPathOptions(fd, gDeadPath);
     if (skipProbes) {
       pollfd q{fd, POLLIN, 0};
       char b;
@@ -576,6 +587,7 @@ int RunServer(const ServerOptions& o) {
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
+  gDeadPath = o.deadPath;
   const int listenFd = Listen(o);
   if (listenFd < 0) {
     std::cerr << "cannot listen on " << o.host << ':' << o.port << '\n';
@@ -583,6 +595,8 @@ int RunServer(const ServerOptions& o) {
   }
   if (!o.readyFile.empty()) std::ofstream(o.readyFile) << o.port << '\n';
   Received received(o.receivedFile);
+  Received sent(o.sentFile);
+  gSent = &sent;
   const int status =
       o.scriptFile.empty() ? RunClients(o, listenFd, received) : RunScripted(o, listenFd, received);
   ::close(listenFd);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/DeadPath.h"
+
 namespace qarnis::demo {
 
 struct ServerOptions {
@@ -13,6 +15,7 @@ struct ServerOptions {
   double pushIntervalSeconds = 20;  // 0: no scheduled pushes
   std::string scriptFile;
   std::string receivedFile;
+  std::string sentFile;
   std::string readyFile;
   bool once = false;
   bool echo = false;
@@ -24,6 +27,9 @@ struct ServerOptions {
   std::string namesFile;             // empty: the built-in names
   long long clockOffsetSeconds = 0;  // added to the machine clock
   long long lastPick = INT64_MAX;    // no match picked that kicks off later than this
+  // A client whose path went dead is let go like the client lets go of the server, so its account can log
+  // in again from the new connection.
+  link::DeadPathOptions deadPath;
 };
 
 // Runs until SIGTERM (or, scripted with --once, until the first client's script is over). Returns the exit

@@ -1,6 +1,7 @@
 // Demo tips server: a real peer for the client in the demo and in the tests. Loopback only.
 #include <sys/prctl.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,11 @@ constexpr const char* kUsage = R"(usage: qarnis_demo_tips_server [options]
   --script FILE            play a script of steps against each client instead of serving tips
   --once                   with --script: exit after the first client's script
   --expect-timeout MS      with --script: how long an expect step waits (default 10000)
+  --dead-path I,V,C,T      keep-alive probes after I s of silence, every V s, C of them, and sent data
+                           unacknowledged for T ms, end a client's connection (default 20,5,4,40000,
+                           as the client); a client whose path went dead is let go, so it can log in again
   --received FILE          append every text received, as UTF-8, one per line (\r \n \\ escaped)
+  --sent FILE              with tips: append every text sent to a client, as --received does
   --ready-file FILE        write the port into FILE once listening
   --exit-with-parent       end when the process that started the server ends (for tests)
   --help                   this text
@@ -53,6 +58,29 @@ TEXT is converted to GBK; the escapes \r \n \t \\ and \xHH (a raw byte) are unde
 Exit status: 0 fine, 1 a script step failed, 2 stopped before the script was played through,
 3 could not listen. SIGTERM ends the server cleanly.
 )";
+
+// "I,V,C,T": four positive whole numbers.
+bool ParseDeadPath(const std::string& v, qarnis::link::DeadPathOptions& out) {
+  long long n[4] = {};
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    n[i] = std::strtoll(v.c_str() + at, &end, 10);
+    const std::size_t used = static_cast<std::size_t>(end - (v.c_str() + at));
+    if (used == 0 || n[i] <= 0 || n[i] > 3600000) return false;
+    at += used;
+    if (i < 3) {
+      if (at >= v.size() || v[at] != ',') return false;
+      ++at;
+    }
+  }
+  if (at != v.size()) return false;
+  out.keepAliveIdle = std::chrono::seconds(n[0]);
+  out.keepAliveInterval = std::chrono::seconds(n[1]);
+  out.keepAliveCount = static_cast<int>(n[2]);
+  out.userTimeout = std::chrono::milliseconds(n[3]);
+  return true;
+}
 
 bool NeedValue(int i, int argc, const char* name) {
   if (i + 1 < argc) return true;
@@ -81,9 +109,10 @@ int main(int argc, char** argv) {
     } else if (a == "--once") {
       o.once = true;
     } else if (a == "--port" || a == "--host" || a == "--accounts" || a == "--push-interval" ||
-               a == "--script" || a == "--received" || a == "--ready-file" || a == "--register-limit" ||
-               a == "--expect-timeout" || a == "--time-scale" || a == "--seed" || a == "--names" ||
-               a == "--clock-offset" || a == "--now" || a == "--last-pick") {
+               a == "--script" || a == "--received" || a == "--sent" || a == "--ready-file" ||
+               a == "--register-limit" || a == "--expect-timeout" || a == "--time-scale" || a == "--seed" ||
+               a == "--names" || a == "--clock-offset" || a == "--now" || a == "--last-pick" ||
+               a == "--dead-path") {
       if (!NeedValue(i, argc, a.c_str())) return 64;
       const std::string v = argv[++i];
       if (a == "--port") o.port = std::atoi(v.c_str());
@@ -92,10 +121,12 @@ int main(int argc, char** argv) {
       if (a == "--push-interval") o.pushIntervalSeconds = std::atof(v.c_str());
       if (a == "--script") o.scriptFile = v;
       if (a == "--received") o.receivedFile = v;
+      if (a == "--sent") o.sentFile = v;
       if (a == "--ready-file") o.readyFile = v;
       if (a == "--register-limit") o.registrationsPerMinute = std::atoi(v.c_str());
       if (a == "--expect-timeout") o.expectTimeoutMs = std::atoi(v.c_str());
       if (a == "--names") o.namesFile = v;
+      if (a == "--dead-path" && !ParseDeadPath(v, o.deadPath)) return BadValue(a);
       char* end = nullptr;
       if (a == "--time-scale") {
         o.timeScale = std::strtod(v.c_str(), &end);

@@ -38,21 +38,22 @@ struct Recorder {
       if (!e.hasData) ++closings;
     };
   }
-  ::testing::AssertionResult WaitForEvents(std::size_t n) {
+  ::testing::AssertionResult WaitForEvents(std::size_t n,
+                                           std::chrono::milliseconds timeout = qarnis::testing::kDefaultWait) {
     return WaitUntil(
         [&] {
           std::lock_guard lock(mutex);
           return events.size() >= n;
         },
-        std::to_string(n) + " link event(s)");
+        std::to_string(n) + " link event(s)", timeout);
   }
-  ::testing::AssertionResult WaitForClosing() {
+  ::testing::AssertionResult WaitForClosing(std::chrono::milliseconds timeout = qarnis::testing::kDefaultWait) {
     return WaitUntil(
         [&] {
           std::lock_guard lock(mutex);
           return closings > 0;
         },
-        "the closing event");
+        "the closing event", timeout);
   }
 };
 

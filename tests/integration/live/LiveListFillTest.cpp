@@ -1,6 +1,9 @@
 // The fetch loop against the demo feed server process, filling the live list model on the window thread.
 #include <gtest/gtest.h>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
+#include <ctime>
 
 #include "QtWaitUntil.h"
 #include "ToolProcess.h"
@@ -46,6 +49,65 @@ TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
   EXPECT_TRUE(chinese);
 
   thread.Stop();
+  EXPECT_EQ(server.Stop(), 0);
+}
+
+// Minutes of the day of an "HH:MM" cell.
+int Minutes(const QString& clock) { return clock.left(2).toInt() * 60 + clock.mid(3, 2).toInt(); }
+
+TEST(LiveListFillTest, SortedByTimeTonightsLateKickOffsComeBeforeTomorrowsEarlyOnes) {
+  // The demo feed at 22:30 local time lists the kick-offs from 20:00 tonight to 01:50 tomorrow.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = 22;
+  local.tm_min = 30;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  const long long tonight = std::mktime(&local);
+  const int port = qarnis::testing::FreePort();
+  qarnis::testing::ToolProcess server(
+      qarnis::testing::ToolPath("qarnis_demo_feed_server"),
+      {"--port", std::to_string(port), "--matches", "36", "--now", std::to_string(tonight)});
+  ASSERT_TRUE(qarnis::testing::WaitForPort(port, 30000));
+
+  LiveListModel model;
+  QTableView view;
+  SetUpLiveList(&view, &model);
+  view.resize(999, 400);
+  view.show();
+  LiveFeedThread thread;
+  FetchSettings settings;
+  settings.host = "127.0.0.1:" + std::to_string(port);
+  auto gate = std::make_shared<app::LiveRowGate>(&model, thread);
+  thread.Start([&](LiveFeedThread& t) {
+    RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
+  });
+  ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= 36; }, "36 rows in the live list"));
+  thread.Stop();
+
+  QHeaderView* header = view.horizontalHeader();
+  const QPoint onTime(header->sectionViewportPosition(kLiveTimeColumn) + 10, header->height() / 2);
+  for (const char* title : {"时间↓", "时间↑"}) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, onTime);
+    ASSERT_EQ(model.ColumnTitle(kLiveTimeColumn), QString::fromUtf8(title));
+    std::vector<int> minutes;
+    for (int row = 0; row < model.rowCount(); ++row)
+      minutes.push_back(Minutes(view.model()->index(row, kLiveTimeColumn).data().toString()));
+    if (title == std::string("时间↓")) std::reverse(minutes.begin(), minutes.end());
+    // Tonight's clock times, then those past midnight, each part in order (a time zone half an hour off
+    // the hour moves every kick-off by half an hour).
+    ASSERT_EQ(minutes.size(), 36u);
+    EXPECT_GE(minutes.front(), 20 * 60) << title;
+    EXPECT_LT(minutes.back(), 3 * 60) << title;
+    int wraps = 0;
+    for (std::size_t i = 1; i < minutes.size(); ++i) {
+      if (minutes[i] < minutes[i - 1]) ++wraps;
+      EXPECT_TRUE(minutes[i] >= minutes[i - 1] || (minutes[i - 1] >= 20 * 60 && minutes[i] < 3 * 60))
+          << title << " row " << i;
+    }
+    EXPECT_EQ(wraps, 1) << title << ": midnight is crossed once";
+  }
   EXPECT_EQ(server.Stop(), 0);
 }
 

@@ -209,6 +209,7 @@ TEST(BuildLiveMatchesTest, OnePassJoinMatchesThePlainJoinOnTheRealCapture) {
   EXPECT_EQ(text::GbkToUtf8(first.firstTeam), "拿达");
   EXPECT_EQ(text::GbkToUtf8(first.secondTeam), "瓦禾达");
   EXPECT_EQ(first.time, "23:00");
+  EXPECT_EQ(first.kickOffDate, "4-28");
   EXPECT_EQ(first.firstGoals + ":" + first.secondGoals, "0:0");
   for (const LiveMatch& m : plain) EXPECT_EQ(m.firstTeam.find('<'), std::string::npos) << m.matchId;
 }
@@ -239,6 +240,21 @@ TEST(BuildLiveMatchTest, ARowTooShortForTheFurtherFieldsLeavesThemEmpty) {
   const auto oneMore = BuildLiveMatch(OddsItem("501"), MatchRow("501", 17));
   ASSERT_TRUE(oneMore);
   EXPECT_EQ(oneMore->details, (MatchDetails{"3", "x", "", "", ""}));
+  EXPECT_EQ(oneMore->kickOffDate, "");
+  // The kick-off date is field 36, far past the others; a field there too long for a date is none.
+  std::string longDate = MatchRow("501", 36);
+  longDate.insert(longDate.size() - 1, "^" + std::string(17, '4'));
+  const struct {
+    std::string row;
+    const char* date;
+  } dates[] = {
+      {MatchRow("501", 36), ""}, {MatchRow("501", 37), "x"}, {MatchRow("501", 40), "x"}, {longDate, ""}};
+  for (const auto& d : dates) {
+    const auto m = BuildLiveMatch(OddsItem("501"), d.row);
+    ASSERT_TRUE(m) << d.row;
+    EXPECT_EQ(m->kickOffDate, d.date) << d.row;
+    EXPECT_EQ(BuildLiveMatches({OddsItem("501")}, d.row).at(0), *m) << d.row;
+  }
 }
 
 TEST(BuildLiveMatchesTest, OnePassJoinMatchesThePlainJoinOnGeneratedData) {

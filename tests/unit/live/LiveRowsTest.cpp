@@ -58,6 +58,90 @@ TEST(LiveRowsTest, SortsWholeRowsAndKeepsNumbersAndIndex) {
   }
 }
 
+// A row for the time column: id, the feed's kick-off date and time, and a league to order equals by first.
+struct KickOff {
+  const char* id;
+  const char* date;
+  const char* time;
+  const char* league = "L";
+};
+
+TEST(LiveRowsTest, TimeColumnSortsByKickOffDateThenTime) {
+  struct Case {
+    const char* name;
+    std::vector<KickOff> rows;  // in the order they arrive
+    std::vector<std::string> up;
+    std::vector<std::string> down;
+  } cases[] = {
+      {"TonightsLateKickOffsBeforeTomorrowsEarlyOnes",
+       {{"tomorrow", "4-29", "00:10"}, {"late", "4-28", "22:36"}, {"later", "4-28", "23:00"}},
+       {"late", "later", "tomorrow"},
+       {"tomorrow", "later", "late"}},
+      {"PaddedAndUnpaddedDatesAndClocks",
+       {{"ten", "04-28", "10:00"}, {"nine", "4-28", "9:30"}, {"may", "05-01", "0:05"}},
+       {"nine", "ten", "may"},
+       {"may", "ten", "nine"}},
+      {"NewYearsNightRunsIntoJanuary",
+       {{"jan", "1-1", "00:15"},
+        {"dec", "12-31", "23:30"},
+        {"jan2", "01-02", "00:05"},
+        {"nov", "11-30", "20:00"}},
+       {"nov", "dec", "jan", "jan2"},
+       {"jan2", "jan", "dec", "nov"}},
+      {"JanuaryBeforeMarchWithoutAYearEnd",
+       {{"mar", "3-1", "10:00"}, {"jan", "1-5", "10:00"}},
+       {"jan", "mar"},
+       {"mar", "jan"}},
+      {"RowsWithoutAReadableDateComeFirstByTheirTime",
+       {{"dated", "4-28", "01:00"},
+        {"none", "", "23:00"},
+        {"month13", "13-01", "20:00"},
+        {"word", "x", "21:00"}},
+       {"month13", "word", "none", "dated"},
+       {"dated", "none", "word", "month13"}},
+      {"UnreadableTimesComeBeforeTheClockTimesOfTheirDay",
+       {{"text", "4-28", "\xB4\xFD\xB6\xA8"}, {"clock", "4-28", "12:00"}, {"late", "4-28", "25:00"}},
+       {"late", "text", "clock"},
+       {"clock", "text", "late"}},
+  };
+  for (const Case& c : cases) {
+    for (bool descending : {false, true}) {
+      LiveRows rows;
+      for (const KickOff& k : c.rows) {
+        LiveMatch m = Match(k.id, k.league);
+        m.kickOffDate = k.date;
+        m.time = k.time;
+        rows.Apply(m);
+      }
+      rows.Sort(kLiveTimeColumn, descending);
+      EXPECT_EQ(Column(rows, 9), descending ? c.down : c.up) << c.name << (descending ? " down" : " up");
+    }
+  }
+}
+
+TEST(LiveRowsTest, EqualKickOffsKeepTheirOrderInBothDirections) {
+  LiveRows rows;
+  const KickOff kickOffs[] = {{"c1", "4-28", "20:00", "C"},
+                              {"a2", "4-28", "21:00", "A"},
+                              {"b1", "4-28", "20:00", "B"},
+                              {"a1", "4-28", "20:00", "A"},
+                              {"b2", "4-28", "21:00", "B"}};
+  for (const KickOff& k : kickOffs) {
+    LiveMatch m = Match(k.id, k.league);
+    m.kickOffDate = k.date;
+    m.time = k.time;
+    rows.Apply(m);
+  }
+  // By league, then by time: one kick-off's matches stay in league order whichever way the time goes.
+  rows.Sort(kLiveLeagueColumn, false);
+  rows.Sort(kLiveTimeColumn, false);
+  EXPECT_EQ(Column(rows, 9), (std::vector<std::string>{"a1", "b1", "c1", "a2", "b2"}));
+  rows.Sort(kLiveTimeColumn, true);
+  EXPECT_EQ(Column(rows, 9), (std::vector<std::string>{"a2", "b2", "a1", "b1", "c1"}));
+  rows.Sort(kLiveTimeColumn, false);
+  EXPECT_EQ(Column(rows, 9), (std::vector<std::string>{"a1", "b1", "c1", "a2", "b2"}));
+}
+
 TEST(LiveRowsTest, NumberColumnSortsNumericallyNotByText) {
   LiveRows rows;
   for (int i = 0; i < 12; ++i) rows.Apply(Match(std::string("m").append(std::to_string(i)), "x"));

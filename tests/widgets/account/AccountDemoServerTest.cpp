@@ -233,6 +233,9 @@ TEST_F(AccountDemoServerTest, RegisterLogInAndChangeThePassword) {
                          QStringLiteral("手机号码填写错误，请检查手机号码是否输入错误。"),
                          QStringLiteral("密码修改完毕，下次登录请用新的密码登录。")}));
   EXPECT_EQ(password->text(), QStringLiteral("pass1234"));
+  // The account was remembered at its registration: the next start fills in the new password.
+  EXPECT_EQ(store.ReadKey("DQZH"), Gbk("新用户"));
+  EXPECT_EQ(store.ReadKey("DQMM"), "newpass99");
   services.link.Close();
   EXPECT_EQ(server.Finish(), 0) << server.Received();
 }

@@ -194,6 +194,44 @@ TEST_F(AccountWindowsTest, ChangedPasswordClosesTheWindowAfterItsMessageAndLeave
   EXPECT_FALSE(store.FileExists());
 }
 
+TEST_F(AccountWindowsTest, AChangedPasswordOfTheRememberedAccountBecomesTheRememberedOne) {
+  struct Case {
+    const char* name;
+    const char* remember;  // ZDTXZM, UTF-8
+    const char* account;   // DQZH
+    bool send;             // the request goes out before the answer comes
+    const char* password;  // DQMM afterwards
+  } cases[] = {
+      {"RememberedAccount", "真", "alice", true, "newpass1"},
+      {"NotRemembered", "假", "alice", true, "oldpass1"},
+      {"AnotherAccountRemembered", "真", "bob", true, "oldpass1"},
+      {"SameNameOtherCase", "真", "Alice", true, "oldpass1"},
+      {"AnswerWithoutARequest", "真", "alice", false, "oldpass1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.WriteKey("ZDTXZM", Gbk(c.remember));
+    store.WriteKey("DQZH", c.account);
+    store.WriteKey("DQMM", "oldpass1");
+    ModalDriver driver([this, &c](QWidget* window) {
+      FillPasswordChange(window, 2);
+      if (c.send) QTest::mouseClick(SubmitOf(window), Qt::LeftButton);
+      windows.PasswordChanged();
+    });
+    windows.OpenPasswordWindow();
+    ASSERT_TRUE(driver.Acted());
+    EXPECT_EQ(store.ReadKey("DQMM"), c.password);
+    EXPECT_EQ(store.ReadKey("DQZH"), c.account);
+    EXPECT_EQ(password->text(), QStringLiteral("oldpass1")) << "the login box keeps its text";
+  }
+  // An answer that comes twice changes nothing more.
+  store.WriteKey("ZDTXZM", Gbk("真"));
+  store.WriteKey("DQZH", "alice");
+  store.WriteKey("DQMM", "typed-at-login");
+  windows.PasswordChanged();
+  EXPECT_EQ(store.ReadKey("DQMM"), "typed-at-login");
+}
+
 struct MismatchCase {
   const char* name;
   int form;

@@ -100,7 +100,7 @@ TEST_P(MainWindowCloseTest, EndsTheProgramCleanly) {
   auto window = std::make_unique<MainWindow>(services);
   MainWindow& w = *window;
   w.show();
-  ASSERT_TRUE(link.IsOpen());
+  ASSERT_TRUE(qarnis::testing::QtWaitUntil([&] { return link.IsOpen(); }, "the start-up connection"));
   ASSERT_TRUE(liveFeed.Running());
 
   // The main window is closed once the other window shows; a program that does not end fails, not hangs.

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTest>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,8 +18,18 @@
 #include "ToolProcess.h"
 #include "app/MainWindow.h"
 #include "link/ServerLink.h"
+#include "settings/SettingsKeys.h"
 
 namespace qarnis::testing {
+
+// Reconnection delays of a tenth of a second, so tests of a lost link take seconds.
+inline app::ConnectionTiming FastReconnection() {
+  app::ConnectionTiming timing;
+  timing.schedule.first = std::chrono::milliseconds(100);
+  timing.schedule.cap = std::chrono::milliseconds(400);
+  timing.resumeCheck = std::chrono::milliseconds(50);
+  return timing;
+}
 
 class MainWindowHarness {
  protected:
@@ -39,12 +50,26 @@ class MainWindowHarness {
     return services;
   }
 
+  // The window once its start-up connection has ended, as the tests of what follows it need.
   app::MainWindow& Open(app::WindowServices services) {
+    OpenAtOnce(std::move(services));
+    EXPECT_TRUE(QtWaitUntil([&] { return window->Connection().State() != app::ConnectionState::Connecting; },
+                            "the start-up connection to end"));
+    return *window;
+  }
+  // The window as the constructor leaves it, the start-up connection perhaps still running.
+  app::MainWindow& OpenAtOnce(app::WindowServices services) {
     window.reset();
     window = std::make_unique<app::MainWindow>(std::move(services));
     return *window;
   }
   app::MainWindow& Open() { return Open(Services()); }
+
+  // For the tests of the described lost link: no automatic reconnection. The settings file then exists, so
+  // the first-start defaults are not written.
+  void AutoReconnectOff() {
+    settings::SettingsStore(environment.settingsFile).WriteKey(settings::key::kAutoReconnect, settings::kOff);
+  }
 
   template <class W>
   W* Find(const char* name) {

@@ -99,6 +99,7 @@ TEST_F(MainWindowLinkTest, StartUpConnectionSucceedsSilentlyAndKeepAliveSendsCs)
 }
 
 TEST_F(MainWindowLinkTest, KeepAliveAfterTheServerClosedResetsTheControlsAndSaysSo) {
+  AutoReconnectOff();
   auto server = DemoTipsServer::Scripted("accept\nclose\n");
   MainWindow& w = Open(server->Port());
   ASSERT_TRUE(messages.texts.isEmpty());
@@ -212,6 +213,7 @@ TEST_F(MainWindowLinkTest, FirstLoginDataOnTheStartUpConnectionAddsBelowTheOldRo
 
 TEST_F(MainWindowLinkTest, FirstLoginDataAfterTheConnectButtonReplacesTheRows) {
   // Every connection gets the first-login data, then the server hangs up.
+  AutoReconnectOff();
   auto server = DemoTipsServer::Scripted("accept\n" + kFirstLogin + "wait 300\nclose\n", true);
   MainWindow& w = Open(server->Port());
   auto* recommendations = Find<QTreeWidget>("超级列表框3");

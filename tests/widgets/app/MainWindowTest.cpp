@@ -135,8 +135,9 @@ TEST_F(MainWindowTest, WindowTitleSizeMenusTabsAndTimers) {
   EXPECT_EQ(w.pos(), QPoint(0, 0));
   QStringList menus;
   for (QAction* a : w.menuBar()->actions()) menus << a->text();
+  // The client's own switches follow the two described entries.
   EXPECT_EQ(menus, (QStringList{QStringLiteral("关于我们"), QStringLiteral("软件介绍"),
-                                QStringLiteral("战绩统计")}));
+                                QStringLiteral("设置"), QStringLiteral("战绩统计")}));
   auto* tabs = Find<QTabWidget>("选择夹1");
   ASSERT_EQ(tabs->count(), 2);
   EXPECT_EQ(tabs->tabText(0), QStringLiteral("  今日推介  "));

@@ -365,7 +365,7 @@ TEST_F(HistoryTest, LayoutFormatsTheDesignRowsAndClearKeepsRowsAndColumns) {
   EXPECT_TRUE(view->isRowHidden(0));
   EXPECT_EQ(Grid().RowHeight(1), 40);
   EXPECT_EQ(view->rowHeight(1), 40);
-  EXPECT_EQ(Grid().CellFontPixelSize(50, 14), 18);
+  EXPECT_EQ(Grid().CellFontHeight(50, 14), 18);
   EXPECT_EQ(Grid().data(Grid().index(3, 2), Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
   EXPECT_FALSE(Grid().CellFormatted(3, 15)) << "the reasons column keeps the defaults";
 
@@ -377,6 +377,22 @@ TEST_F(HistoryTest, LayoutFormatsTheDesignRowsAndClearKeepsRowsAndColumns) {
   EXPECT_EQ(Grid().CellPicture(1, 13), ResultWord::kNone);
   EXPECT_FALSE(Grid().CellFormatted(1, 2));
   EXPECT_EQ(Grid().ColumnWidth(1), 145);
+}
+
+// The grid's font height is the height of the font's line; its characters come out as large as the lists'.
+TEST_F(HistoryTest, TheGridWritesInTheListsFamilyAtItsFontHeight) {
+  const QFont list = widgets_.recommendations->font();
+  const QFont formatted = Grid().data(Grid().index(3, 2), Qt::FontRole).value<QFont>();
+  EXPECT_EQ(formatted.families(), list.families());
+  EXPECT_LE(QFontMetrics(formatted).height(), 18) << "the line fits the font height";
+  QFont larger = formatted;
+  larger.setPixelSize(formatted.pixelSize() + 1);
+  EXPECT_GT(QFontMetrics(larger).height(), 18) << "the largest font whose line fits";
+  EXPECT_EQ(Grid().headerData(2, Qt::Horizontal, Qt::FontRole).value<QFont>(), formatted);
+  // The reasons column keeps the grid's own font, the lists' one.
+  EXPECT_FALSE(Grid().data(Grid().index(3, 15), Qt::FontRole).isValid());
+  EXPECT_EQ(widgets_.historyGrid->font().families(), list.families());
+  EXPECT_EQ(widgets_.historyGrid->font().pixelSize(), list.pixelSize());
 }
 
 using NoticesTest = TipsFixture;

@@ -81,6 +81,7 @@ class TipsFixture : public ::testing::Test {
     hooks.noticesFile = folder_.File("LTLiShiGongGao.txt");
     hooks.settleSteps = 10;
     hooks.settleStepMs = 1;
+    hooks.flushRetryMs = flushRetryMs_;
     controller_ = std::make_unique<TipsController>(widgets_, std::move(hooks), window_.get());
     controller_->ApplyHistoryGridLayout(51);
     window_->show();
@@ -110,6 +111,7 @@ class TipsFixture : public ::testing::Test {
   TipsWidgets widgets_;
   std::unique_ptr<TipsController> controller_;
   std::string account_ = "ordinary";
+  int flushRetryMs_ = 10000;
   int pauses_ = 0;
   int resumes_ = 0;
   bool paused_ = false;
