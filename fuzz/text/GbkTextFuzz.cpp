@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/GbkText.h"
 
@@ -68,6 +69,24 @@ std::string ValidChar(std::uint8_t a, std::uint8_t b) {
   }
 }
 
+// The split by its plain definition: a walk from character to character, a separator matched only where
+// one begins, the walk starting afresh after each separator.
+std::vector<std::string_view> WalkedPieces(std::string_view text, std::string_view sep) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  std::size_t pos = 0;
+  while (pos + sep.size() <= text.size()) {
+    if (text.substr(pos, sep.size()) == sep) {
+      pieces.push_back(text.substr(start, pos - start));
+      pos = start = pos + sep.size();
+    } else {
+      pos += CharLength(text, pos);
+    }
+  }
+  if (start < text.size()) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       joined += pieces[i];
     }
     Check(joined == text || joined + std::string(sep) == text);
+    Check(pieces == WalkedPieces(text, sep));
     const std::string_view prefix = PrefixWithin(text, data[0]);
     Check(prefix.size() <= data[0] && text.starts_with(prefix));
   }

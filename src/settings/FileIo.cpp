@@ -16,6 +16,11 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   content.clear();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Room for the whole file at once: a history file of many megabytes would otherwise be copied over and
+  // over as the string grows.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    content.reserve(static_cast<std::size_t>(info.st_size));
   char buffer[65536];
   while (true) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -45,26 +46,37 @@ void SplitViewsInto(std::string_view text, std::string_view separator, std::vect
     pieces.push_back(text);
     return;
   }
-  std::size_t start = 0;
-  std::size_t pos = 0;
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* sep = reinterpret_cast<const unsigned char*>(separator.data());
   const std::size_t sepLen = separator.size();
-  const char* data = text.data();
-  const char* sep = separator.data();
-  // Long texts (a history file of many records) pass through here: one byte is looked at before the rest.
-  auto matches = [&](std::size_t at) {
-    if (data[at] != sep[0]) return false;
+  auto restMatches = [&](std::size_t at) {
     for (std::size_t k = 1; k < sepLen; ++k)
       if (data[at + k] != sep[k]) return false;
     return true;
   };
-  while (pos + sepLen <= text.size()) {
-    if (matches(pos)) {
-      pieces.push_back(text.substr(start, pos - start));
-      if (pieces.size() == limit) return;
-      pos += sepLen;
-      start = pos;
+  std::size_t start = 0;     // where the current piece begins
+  std::size_t boundary = 0;  // where a character begins, at or before `at`
+  std::size_t at = 0;
+  // Long texts (a history file of many records) pass through here, so the scan looks for the separator's
+  // first byte alone and works out only at a hit whether a character begins there: a byte below 0x80
+  // always ends a character (it is one, or the second byte of one), so the bytes of 0x80 and up just
+  // before the hit pair up, and an even number of them means a character begins at the hit.
+  const std::size_t end =
+      text.size() >= sepLen ? text.size() - sepLen + 1 : 0;  // past the last place to begin
+  while (at < end) {
+    const auto* hit = static_cast<const unsigned char*>(std::memchr(data + at, sep[0], end - at));
+    if (hit == nullptr) break;
+    at = static_cast<std::size_t>(hit - data);
+    std::size_t run = at;
+    while (run > boundary && IsLeadByte(data[run - 1])) --run;
+    if ((at - run) % 2 != 0) {
+      boundary = at = at + 1;  // the hit is the second byte of a character
+    } else if (!restMatches(at)) {
+      boundary = at = at + CharLength(text, at);
     } else {
-      pos += (IsLeadByte(static_cast<unsigned char>(data[pos])) && pos + 1 < text.size()) ? 2 : 1;
+      pieces.emplace_back(text.data() + start, at - start);
+      if (pieces.size() == limit) return;
+      boundary = start = at = at + sepLen;
     }
   }
   if (start < text.size()) pieces.push_back(text.substr(start));

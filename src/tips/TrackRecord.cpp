@@ -279,6 +279,10 @@ TrackRecord ComputeTrackRecord(std::string content) {
   record.content = std::make_shared<const std::string>(std::move(content));
   const std::string_view all(*record.content);
 
+  Grouper competitions;
+  Grouper lines;
+  std::map<int, Tally, std::greater<>> months;  // newest first; 0 (unknown) sorts last
+
   // Lines end at LF (a CR before it belongs to the line end); no GBK character holds the byte 0x0A.
   record.tips.reserve(all.size() / 128);  // a real record line takes a few hundred bytes
   std::vector<std::string_view> pieces;
@@ -298,22 +302,16 @@ TrackRecord ComputeTrackRecord(std::string content) {
       continue;
     }
     SettledTip& tip = record.tips.emplace_back();
-    std::copy_n(pieces.begin(), 14, tip.fields.begin());
-    tip.settlement = SettleTip(tip.fields[kAsianLine], tip.fields[kAsianPick], tip.fields[kResult]);
-    if (const auto date = MatchDate(tip.fields[kMatchTime], tip.fields[kPushTime])) {
+    tip.line = line;
+    tip.settlement = SettleTip(pieces[kAsianLine], pieces[kAsianPick], pieces[kResult]);
+    if (const auto date = MatchDate(pieces[kMatchTime], pieces[kPushTime])) {
       tip.month = date->year * 100 + date->month;
       tip.minute = DaysFromCivil(date->year, date->month, date->day) * 1440 + date->minuteOfDay;
     }
-  }
-
-  Grouper competitions;
-  Grouper lines;
-  std::map<int, Tally, std::greater<>> months;  // newest first; 0 (unknown) sorts last
-  for (const SettledTip& tip : record.tips) {
     record.all.Add(tip.settlement);
     if (!tip.settlement.Priced()) ++record.unpriced[static_cast<std::size_t>(tip.settlement.issue)];
-    competitions.Add(tip.fields[kCompetition], tip.settlement);
-    lines.Add(LineWords(tip.fields[kAsianLine]), tip.settlement);
+    competitions.Add(pieces[kCompetition], tip.settlement);
+    lines.Add(LineWords(pieces[kAsianLine]), tip.settlement);
     months[tip.month].Add(tip.settlement);
   }
   record.byCompetition = std::move(competitions).BySize();
@@ -338,6 +336,14 @@ TrackRecord ComputeTrackRecord(std::string content) {
   return record;
 }
 
+std::array<std::string_view, 14> SettledTip::Fields() const {
+  thread_local std::vector<std::string_view> pieces;
+  text::SplitViewsInto(line, kFieldComma, pieces, 14);
+  std::array<std::string_view, 14> fields;
+  std::copy_n(pieces.begin(), std::min<std::size_t>(pieces.size(), 14), fields.begin());
+  return fields;
+}
+
 CurveRange CurveOfLastDays(const TrackRecord& record, int days) {
   CurveRange range;
   const std::vector<CurvePoint>& curve = record.curve;
@@ -348,6 +354,7 @@ CurveRange CurveOfLastDays(const TrackRecord& record, int days) {
     while (first < curve.size() && curve[first].minute < from) ++first;
   }
   const CurvePoint base = first == 0 ? CurvePoint{} : curve[first - 1];
+  range.points.reserve(curve.size() - first + 1);
   range.points.push_back({curve[first].minute, 0, 0});
   for (std::size_t i = first; i < curve.size(); ++i)
     range.points.push_back(

@@ -84,10 +84,14 @@ struct TrackGroup {
 };
 
 struct SettledTip {
-  std::array<std::string_view, 14> fields;  // comma pieces 0 to 13, views into TrackRecord::content
+  std::string_view line;  // the record's line without its end, a view into TrackRecord::content
   TipSettlement settlement;
   int month = 0;                    // year * 100 + month; 0 when the date is unknown
   std::optional<long long> minute;  // the match time in minutes since 1970-01-01, local wall clock
+
+  // Comma pieces 0 to 13 of the line. Cut again when asked: kept for every tip, they would take several
+  // times the memory of the rest, and only an export or the unpriced page reads them.
+  std::array<std::string_view, 14> Fields() const;
 };
 
 struct Runs {

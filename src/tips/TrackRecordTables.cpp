@@ -96,21 +96,22 @@ QString TrackTableModel::GroupCell(const TrackGroup& g, int column) const {
 }
 
 QString TrackTableModel::UnpricedCell(const SettledTip& tip, int column) const {
+  const std::array<std::string_view, 14> fields = tip.Fields();
   switch (column) {
     case 0:
-      return ui::ToQ(tip.fields[kMatchTime]);
+      return ui::ToQ(fields[kMatchTime]);
     case 1:
-      return ui::ToQ(tip.fields[kCompetition]);
+      return ui::ToQ(fields[kCompetition]);
     case 2:
-      return ui::ToQ(tip.fields[kHomeTeam]);
+      return ui::ToQ(fields[kHomeTeam]);
     case 3:
-      return ui::ToQ(tip.fields[kAwayTeam]);
+      return ui::ToQ(fields[kAwayTeam]);
     case 4:
-      return ui::ToQ(tip.fields[kAsianLine]);
+      return ui::ToQ(fields[kAsianLine]);
     case 5:
-      return ui::ToQ(tip.fields[kAsianPick]);
+      return ui::ToQ(fields[kAsianPick]);
     case 6:
-      return ui::ToQ(tip.fields[kResult]);
+      return ui::ToQ(fields[kResult]);
     case 7:
       return QString::fromUtf8(PriceIssueText(tip.settlement.issue).data(),
                                static_cast<int>(PriceIssueText(tip.settlement.issue).size()));

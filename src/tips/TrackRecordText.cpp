@@ -85,10 +85,11 @@ std::string TrackRecordCsv(const TrackRecord& record) {
             "结果", "盈亏", "说明"});
   for (const SettledTip& tip : record.tips) {
     const TipSettlement& s = tip.settlement;
-    Row(out, {FromFile(tip.fields[kPushTime]), FromFile(tip.fields[kMatchTime]), Plain(MonthText(tip.month)),
-              FromFile(tip.fields[kCompetition]), FromFile(tip.fields[kHomeTeam]),
-              FromFile(tip.fields[kScore]), FromFile(tip.fields[kAwayTeam]), FromFile(tip.fields[kAsianLine]),
-              FromFile(tip.fields[kAsianPick]), FromFile(s.priceText), FromFile(tip.fields[kResult]),
+    const std::array<std::string_view, 14> fields = tip.Fields();
+    Row(out, {FromFile(fields[kPushTime]), FromFile(fields[kMatchTime]), Plain(MonthText(tip.month)),
+              FromFile(fields[kCompetition]), FromFile(fields[kHomeTeam]), FromFile(fields[kScore]),
+              FromFile(fields[kAwayTeam]), FromFile(fields[kAsianLine]), FromFile(fields[kAsianPick]),
+              FromFile(s.priceText), FromFile(fields[kResult]),
               s.Priced() ? FixedTwo(s.profit, kProfitScale, true) : std::string(),
               Plain(PriceIssueText(s.issue))});
   }

@@ -12,15 +12,11 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "ui/Skin.h"
 
 namespace qarnis::ui {
-
-struct Chart::Parts {
-  QChartView* view = nullptr;
-  int points = 0;
-};
 
 namespace {
 
@@ -82,27 +78,8 @@ struct ValueRange {
   }
 };
 
-// The view does not delete the chart it gives up; redrawn every few seconds, the old one would pile up.
-void Replace(QChartView* view, QChart* chart) {
-  QChart* old = view->chart();
-  view->setChart(chart);
-  delete old;
-}
-
-}  // namespace
-
-Chart::Chart(QWidget* parent) : QWidget(parent), parts_(std::make_unique<Parts>()) {
-  parts_->view = new QChartView(NewChart(QString()), this);
-  parts_->view->setRenderHint(QPainter::Antialiasing);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(parts_->view);
-}
-
-Chart::~Chart() = default;
-
-void Chart::ShowLines(const QString& title, const std::vector<ChartLine>& lines, const QString& valueTitle,
-                      const QString& valueFormat) {
+QChart* LinesChart(const QString& title, const std::vector<ChartLine>& lines, const QString& valueTitle,
+                   const QString& valueFormat) {
   qint64 first = std::numeric_limits<qint64>::max();
   qint64 last = std::numeric_limits<qint64>::min();
   ValueRange left;
@@ -163,12 +140,11 @@ void Chart::ShowLines(const QString& title, const std::vector<ChartLine>& lines,
     series->attachAxis(line.rightAxis ? rightAxis : valueAxis);
   }
   chart->legend()->setVisible(lines.size() > 1);
-  Replace(parts_->view, chart);
-  parts_->points = points;
+  return chart;
 }
 
-void Chart::ShowBars(const QString& title, const QStringList& categories, const std::vector<double>& values,
-                     const QString& valueTitle, double maximum) {
+QChart* BarsChart(const QString& title, const QStringList& categories, const std::vector<double>& values,
+                  const QString& valueTitle, double maximum) {
   QChart* chart = NewChart(title);
   auto* set = new QBarSet(valueTitle);
   for (double v : values) set->append(v);
@@ -190,13 +166,77 @@ void Chart::ShowBars(const QString& title, const QStringList& categories, const 
   series->attachAxis(categoryAxis);
   series->attachAxis(valueAxis);
   chart->legend()->setVisible(false);
-  Replace(parts_->view, chart);
-  parts_->points = static_cast<int>(values.size());
+  return chart;
 }
 
-QString Chart::Title() const { return parts_->view->chart()->title(); }
+int LinePoints(const std::vector<ChartLine>& lines) {
+  int points = 0;
+  for (const ChartLine& line : lines) points += static_cast<int>(line.points.size());
+  return points;
+}
 
-int Chart::SeriesCount() const { return static_cast<int>(parts_->view->chart()->series().size()); }
+}  // namespace
+
+struct Chart::Parts {
+  QChartView* view = nullptr;
+  int points = 0;
+  // The chart asked for while this widget is hidden (a page in the back, a window not yet shown): laying
+  // out a chart takes milliseconds, so it is built when it comes into view.
+  std::function<QChart*()> pending;
+
+  void Ask(int count, std::function<QChart*()> build, bool visible) {
+    points = count;
+    pending = std::move(build);
+    if (visible) Build();
+  }
+  // The view does not delete the chart it gives up; redrawn every few seconds, the old one would pile up.
+  void Build() {
+    if (!pending) return;
+    const std::function<QChart*()> build = std::move(pending);
+    pending = nullptr;
+    QChart* old = view->chart();
+    view->setChart(build());
+    delete old;
+  }
+};
+
+Chart::Chart(QWidget* parent) : QWidget(parent), parts_(std::make_unique<Parts>()) {
+  parts_->view = new QChartView(NewChart(QString()), this);
+  parts_->view->setRenderHint(QPainter::Antialiasing);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(parts_->view);
+}
+
+Chart::~Chart() = default;
+
+void Chart::ShowLines(const QString& title, const std::vector<ChartLine>& lines, const QString& valueTitle,
+                      const QString& valueFormat) {
+  parts_->Ask(
+      LinePoints(lines), [=] { return LinesChart(title, lines, valueTitle, valueFormat); }, isVisible());
+}
+
+void Chart::ShowBars(const QString& title, const QStringList& categories, const std::vector<double>& values,
+                     const QString& valueTitle, double maximum) {
+  parts_->Ask(
+      static_cast<int>(values.size()),
+      [=] { return BarsChart(title, categories, values, valueTitle, maximum); }, isVisible());
+}
+
+void Chart::showEvent(QShowEvent* event) {
+  parts_->Build();
+  QWidget::showEvent(event);
+}
+
+QString Chart::Title() const {
+  parts_->Build();
+  return parts_->view->chart()->title();
+}
+
+int Chart::SeriesCount() const {
+  parts_->Build();
+  return static_cast<int>(parts_->view->chart()->series().size());
+}
 
 int Chart::PointCount() const { return parts_->points; }
 

@@ -35,10 +35,13 @@ class Chart : public QWidget {
   void ShowBars(const QString& title, const QStringList& categories, const std::vector<double>& values,
                 const QString& valueTitle, double maximum);
 
-  // What is drawn now.
+  // What is drawn now, or is drawn as soon as the chart comes into view.
   QString Title() const;
   int SeriesCount() const;
   int PointCount() const;  // points of every line, or bars
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   struct Parts;

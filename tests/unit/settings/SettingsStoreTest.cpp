@@ -38,8 +38,9 @@ TEST_F(SettingsStoreTest, FirstWriteCreatesFileAndSection) {
 TEST_F(SettingsStoreTest, ReplacesKeyAndKeepsEveryOtherLine) {
   WriteFile(path, "; kept comment\n[other]\nDQZH=elsewhere\n[SET]\nDqzh = old\nKQSYTS=x\n\n[tail]\nk=v\n");
   ASSERT_TRUE(store.WriteKey("DQZH", "\xD5\xC5\xC8\xFD"));
-  EXPECT_EQ(ReadFile(path),
-            "; kept comment\n[other]\nDQZH=elsewhere\n[SET]\nDQZH=\xD5\xC5\xC8\xFD\r\nKQSYTS=x\n\n[tail]\nk=v\n");
+  EXPECT_EQ(
+      ReadFile(path),
+      "; kept comment\n[other]\nDQZH=elsewhere\n[SET]\nDQZH=\xD5\xC5\xC8\xFD\r\nKQSYTS=x\n\n[tail]\nk=v\n");
   EXPECT_EQ(store.ReadKey("dqzh"), "\xD5\xC5\xC8\xFD");
   ASSERT_TRUE(store.WriteKey("NowBanBen", "1.005"));
   EXPECT_EQ(store.ReadKey("NOWBANBEN"), "1.005");
@@ -57,7 +58,10 @@ TEST_F(SettingsStoreTest, FlagIsOnOnlyForTheExactWord) {
   struct Case {
     std::string value;
     bool on;
-  } cases[] = {{std::string(kOn), true}, {std::string(kOff), false}, {"", false}, {"1", false},
+  } cases[] = {{std::string(kOn), true},
+               {std::string(kOff), false},
+               {"", false},
+               {"1", false},
                {std::string(kOn) + "x", false}};
   for (const Case& c : cases) {
     ASSERT_TRUE(store.WriteKey("YXJTC", c.value));
@@ -125,6 +129,24 @@ TEST(AtomicWrite, FailedRewriteLeavesPreviousContentByteForByte) {
   EXPECT_EQ(content, "old\r\n");
   EXPECT_FALSE(ReadWholeFile(folder.File("none"), content));
   EXPECT_EQ(content, "");
+}
+
+// The size the file system reports is only a hint: a long file is read in pieces, and a file that reports
+// no size (as those of /proc do) still reads to its end.
+TEST(WholeFileRead, ReadsEveryByteWhateverTheReportedSize) {
+  TempFolder folder;
+  std::string big;
+  for (int i = 0; big.size() < 200'000; ++i) big += std::to_string(i) + '\xA3' + '\xAC' + '\0' + "\r\n";
+  WriteFile(folder.File("big.txt"), big);
+  std::string content = "left over";
+  EXPECT_TRUE(ReadWholeFile(folder.File("big.txt"), content));
+  EXPECT_EQ(content, big);
+
+  struct stat info {};
+  ASSERT_EQ(::stat("/proc/self/status", &info), 0);
+  ASSERT_EQ(info.st_size, 0);
+  EXPECT_TRUE(ReadWholeFile("/proc/self/status", content));
+  EXPECT_NE(content.find("\nPid:"), std::string::npos) << content;
 }
 
 }  // namespace

@@ -55,7 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 0xA3 0xAC inside "X\xB0\xA3\xAC..." : the pair B0 A3 is one character, so A3 AC there is no comma.
         SplitCase{
             "CommaBytesStraddlingCharactersAreNoComma", "\xB0\xA3\xAC\xB0", kComma, {"\xB0\xA3\xAC\xB0"}},
-        SplitCase{"MultiByteSeparator", "a|||||b||||c", "|||||", {"a", "b||||c"}}),
+        SplitCase{"MultiByteSeparator", "a|||||b||||c", "|||||", {"a", "b||||c"}},
+        // Whether a separator's first byte begins a character depends on every byte before it, not only on
+        // its neighbour: B0 B0 is one character, B0 B0 B0 A3 two, and a byte below 0x80 ends a character.
+        SplitCase{"EvenRunOfHighBytesBeforeComma", "\xB0\xB0" + kComma + "x", kComma, {"\xB0\xB0", "x"}},
+        SplitCase{
+            "OddRunOfHighBytesBeforeComma", "\xB0\xB0\xB0" + kComma + "x", kComma, {"\xB0\xB0\xB0\xA3\xACx"}},
+        SplitCase{"TrailByteBelow0x80EndsACharacter", "\x81\x41" + kComma + "b", kComma, {"\x81\x41", "b"}},
+        SplitCase{"LeadByteThatIsNoSeparatorKeepsItsTrail", "\xA3\xA3\xAC", kComma, {"\xA3\xA3\xAC"}},
+        SplitCase{"SeparatorRightAfterAFalseStart", "\x81||||||b", "|||||", {"\x81|", "b"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(GbkFind, MatchesOnlyAtCharacterBoundaries) {
