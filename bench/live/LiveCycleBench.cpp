@@ -72,6 +72,13 @@ std::vector<qarnis::live::LiveMatch> CycleMatches() {
   return qarnis::live::BuildLiveMatches(qarnis::live::ExtractOddsItems(feeds.odds), feeds.matches);
 }
 
+// The frame the window's event loop paints after a cycle, at its dearest: the whole list, once. (The pending
+// updates of the changed rows fold into it, as they do in the window.)
+void PaintNextFrame(QTableView& view) {
+  view.viewport()->update();
+  QApplication::processEvents();
+}
+
 // A model shown in a view: the steady state, where every row of the cycle already exists.
 void BM_ModelApplyExistingRows(benchmark::State& state) {
   const auto matches = CycleMatches();
@@ -164,8 +171,7 @@ void ModelApplyCycleWithExtras(benchmark::State& state, bool paint) {
     flip = !flip;
     for (const auto& m : flip ? other : matches) model.ApplyLiveMatch(m);
     if (paint) {
-      QApplication::processEvents();
-      view.viewport()->repaint();
+      PaintNextFrame(view);
     } else {
       state.PauseTiming();
       QApplication::processEvents();
@@ -250,8 +256,7 @@ void BM_ModelApplyAndPaintWithLineHistory(benchmark::State& state) {
   QApplication::processEvents();
   for (auto _ : state) {
     apply();
-    QApplication::processEvents();
-    view.viewport()->repaint();
+    PaintNextFrame(view);
   }
   state.counters["snapshots"] = static_cast<double>(model.Lines().Snapshots());
   state.counters["held_MB"] = static_cast<double>(model.Lines().MemoryBytes()) / 1e6;
