@@ -80,7 +80,8 @@ QString RowToolTip(const MatchDetails& d) {
 }
 
 // An odds cell whose value moved since the match was first seen carries a small triangle in its top right
-// corner, clear of the centred text: red pointing up, green pointing down.
+// corner: red pointing up, green pointing down. It sits flush in the corner, so that it stays clear of a
+// centred text that fills the column up to its margin.
 class LineMoveDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -91,8 +92,8 @@ class LineMoveDelegate : public QStyledItemDelegate {
     if (move == 0) return;
     constexpr int kWidth = 8;
     constexpr int kHeight = 5;
-    const int left = option.rect.right() - kWidth - 1;
-    const int top = option.rect.top() + 1;
+    const int left = option.rect.right() - kWidth;
+    const int top = option.rect.top();
     QPolygon mark;
     if (move > 0) {
       mark << QPoint(left, top + kHeight) << QPoint(left + kWidth, top + kHeight)

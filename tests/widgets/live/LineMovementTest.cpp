@@ -2,6 +2,8 @@
 // the opening values in their tooltips, the history's end a day after the feed last showed a match, and
 // the "盘口走势" window opened from the row menu.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -71,7 +73,13 @@ class LineMovementTest : public ::testing::Test {
     QApplication::processEvents();
     const QRect cell = view->visualRect(view->model()->index(row, column));
     const QImage image = view->viewport()->grab().toImage();
-    return image.pixelColor(cell.right() - 5, cell.top() + 4);
+    return image.pixelColor(cell.right() - 4, cell.top() + 2);
+  }
+  // The cell as the view paints it.
+  QImage Cell(int row, int column) {
+    QApplication::processEvents();
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    return view->viewport()->grab().toImage().copy(cell);
   }
 
   testing::TempFolder folder;
@@ -128,6 +136,67 @@ TEST_F(LineMovementTest, MovedCellsCarryAMarkAndTheirOpeningWithTheTextUnchanged
   EXPECT_EQ(view->model()->index(1, 9).data().toString(), QStringLiteral("1"));
   EXPECT_EQ(Move(1, 7), 1);
   EXPECT_EQ(Move(0, 7), 0);
+}
+
+// A mark next to the widest texts the odds columns carry: no pixel of it touches a pixel of the text.
+TEST_F(LineMovementTest, AMarkStaysClearOfAFullWidthText) {
+  struct Case {
+    int column;
+    const char* words;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {6, "受平/半", "0.84", "0.85"},
+      {6, "球半/两", "0.84", "0.81"},
+      {7, "2.5/3", "0.89", "0.92"},
+      {8, "", "11.57", "11.56"},
+  };
+  for (const Case& c : cases) {
+    LiveMatch opening = Odds("1");
+    opening.handicapWords = text::Utf8ToGbk(c.words);
+    opening.overUnderWords = c.column == 7 ? c.words : "2.5";
+    LiveMatch moved = opening;
+    if (c.column == 6) {
+      opening.handicapBefore = c.before;
+      moved.handicapBefore = c.after;
+    } else if (c.column == 7) {
+      opening.overUnderBefore = c.before;
+      moved.overUnderBefore = c.after;
+    } else {
+      opening.europe1 = c.before;
+      moved.europe1 = c.after;
+    }
+    model.ApplyLiveMatch(opening);
+    wall += 5;
+    model.ApplyLiveMatch(moved);
+    ASSERT_NE(Move(0, c.column), 0) << c.words;
+
+    const QImage cell = Cell(0, c.column);
+    auto isMark = [](QColor p) {
+      return (p.red() > 150 && p.green() < 110 && p.blue() < 110) ||
+             (p.green() > 110 && p.red() < 90 && p.blue() < 130);
+    };
+    // The text is drawn in grey tones; a mark's soft edges are tinted.
+    auto isText = [](QColor p) {
+      return std::max({p.red(), p.green(), p.blue()}) < 200 && std::abs(p.red() - p.green()) < 30 &&
+             std::abs(p.green() - p.blue()) < 30;
+    };
+    int markPixels = 0;
+    for (int y = 0; y < cell.height(); ++y)
+      for (int x = 0; x < cell.width(); ++x) {
+        if (!isMark(cell.pixelColor(x, y))) continue;
+        ++markPixels;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const QPoint p(x + dx, y + dy);
+            if (cell.rect().contains(p))
+              ASSERT_FALSE(isText(cell.pixelColor(p)))
+                  << view->model()->index(0, c.column).data().toString().toStdString() << " at " << x << ","
+                  << y;
+          }
+      }
+    EXPECT_GT(markPixels, 6) << c.words;
+  }
 }
 
 TEST_F(LineMovementTest, AMatchGoneFromTheFeedForADayLosesItsHistory) {
