@@ -7,6 +7,14 @@ target_compile_options(qarnis_options INTERFACE -Wall -Wextra -Wpedantic)
 target_compile_definitions(qarnis_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CONTEXTLESS_CONNECT
                                                     QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING)
 
+# The test command links some ninety programs in each of its builds; lld does it about three times faster than
+# the default linker. Used when the machine has it (the set-up installs it).
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld QARNIS_HAVE_LLD)
+if(QARNIS_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 if(QARNIS_SANITIZE)
   string(REPLACE "," ";" _qarnis_sans "${QARNIS_SANITIZE}")
   foreach(_san IN LISTS _qarnis_sans)
