@@ -3,8 +3,16 @@
 // know whether the link has read everything sent so far (so that the next bytes come in a read of their own)
 // can ask the kernel instead of sleeping.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace qarnis::testing {
+
+// The address 127.0.0.1:`port`.
+sockaddr_in LoopbackAddress(int port);
+// A TCP socket bound to 127.0.0.1 at a port the kernel chose, which `port` receives; `flags` go with the type
+// (SOCK_CLOEXEC, say).
+int BoundLoopbackSocket(int& port, int flags = 0);
 
 // The descriptor of this process's TCP socket whose peer is 127.0.0.1:`port`, or -1.
 int OwnSocketConnectedTo(int port);

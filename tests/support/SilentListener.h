@@ -1,36 +1,29 @@
 #pragma once
 // A loopback listener that never answers a new connection: its accept queue is full, so the kernel drops
 // every further handshake and a connect to it hangs until its own time-out, as with a host that is down.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <vector>
+
+#include "OwnSockets.h"
 
 namespace qarnis::testing {
 
 class SilentListener {
  public:
   SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = BoundLoopbackSocket(port_, SOCK_CLOEXEC);
     ::listen(fd_, 0);
+    const sockaddr_in a = LoopbackAddress(port_);
     for (int i = 0; i < 4; ++i) {
       const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-      ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      ::connect(c, reinterpret_cast<const sockaddr*>(&a), sizeof a);
       fillers_.push_back(c);
     }
     // A fresh connect that still completes means this kernel does not hold handshakes back.
     const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::connect(probe, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     pollfd p{probe, POLLOUT, 0};
     silent_ = ::poll(&p, 1, 500) == 0;
     ::close(probe);

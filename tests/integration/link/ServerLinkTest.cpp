@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,12 +14,16 @@
 #include "DemoSchedule.h"
 #include "LinkTestSupport.h"
 #include "OwnSockets.h"
+#include "SilentListener.h"
 #include "link/Messages.h"
 #include "link/Reassembler.h"
 #include "text/GbkText.h"
 
 namespace qarnis::link::testing {
 namespace {
+
+using qarnis::testing::BoundLoopbackSocket;
+using qarnis::testing::SilentListener;
 
 std::string WriteScript(const TempFolder& folder, const std::string& body) {
   const std::string path = folder.File("script.txt");
@@ -35,14 +38,7 @@ const std::string FS(FieldSep);
 class RawListener {
  public:
   RawListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = BoundLoopbackSocket(port_);
     ::listen(fd_, 8);
   }
   ~RawListener() { ::close(fd_); }
@@ -115,39 +111,13 @@ TEST(ServerLinkConnect, HostNameIsLookedUp) {
 }
 
 TEST(ServerLinkConnect, GivesUpAfterTheConnectTimeOut) {
-  // A listener with a full accept queue makes the kernel drop further handshakes, so a connect hangs.
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::listen(fd, 0);
-  std::vector<int> fillers;
-  for (int i = 0; i < 4; ++i) {
-    int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-    ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    fillers.push_back(c);
-  }
-  // Probe: if a fresh non-blocking connect still completes, this kernel does not hold it back.
-  int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-  ::connect(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  pollfd p{probe, POLLOUT, 0};
-  const bool probeConnected = ::poll(&p, 1, 500) > 0;
-  ::close(probe);
-  if (probeConnected) {
-    for (int c : fillers) ::close(c);
-    ::close(fd);
-    GTEST_SKIP() << "loopback accepts beyond the backlog here";
-  }
+  SilentListener silent;
+  if (!silent.Silent()) GTEST_SKIP() << "loopback accepts beyond the backlog here";
   Recorder r;  // outlives the link, whose deliverer writes into it
   ServerLink link;
   link.SetConnectTimeout(300ms);
-  EXPECT_FALSE(link.Connect(ntohs(a.sin_port), "127.0.0.1", r.For(link)));
+  EXPECT_FALSE(link.Connect(silent.Port(), "127.0.0.1", r.For(link)));
   EXPECT_FALSE(link.IsOpen());
-  for (int c : fillers) ::close(c);
-  ::close(fd);
 }
 
 TEST(ServerLinkWire, NumbersRunOnAcrossConnectionsAndEmptyTextsUseNone) {
