@@ -4,6 +4,9 @@
 #include <QTableView>
 #include <QTest>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "QtWaitUntil.h"
 #include "ToolProcess.h"
@@ -16,24 +19,41 @@ namespace {
 
 using qarnis::testing::QtWaitUntil;
 
-TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
-  const int port = qarnis::testing::FreePort();
-  qarnis::testing::ToolProcess server(qarnis::testing::ToolPath("qarnis_demo_feed_server"),
-                                      {"--port", std::to_string(port), "--matches", "120"});
-  ASSERT_TRUE(qarnis::testing::WaitForPort(port, 30000));
+// The demo feed server with `arguments` and a live list that the fetch loop fills, its rows handed over as
+// the main window hands them.
+struct FedList {
+  explicit FedList(std::vector<std::string> arguments)
+      : port(qarnis::testing::FreePort()),
+        server(qarnis::testing::ToolPath("qarnis_demo_feed_server"), WithPort(std::move(arguments), port)) {
+    SetUpLiveList(&view, &model);
+  }
+  static std::vector<std::string> WithPort(std::vector<std::string> arguments, int port) {
+    arguments.insert(arguments.begin(), {"--port", std::to_string(port)});
+    return arguments;
+  }
+  ::testing::AssertionResult Start() {
+    if (auto up = qarnis::testing::WaitForPort(port, 30000); !up) return up;
+    settings.host = "127.0.0.1:" + std::to_string(port);
+    gate = std::make_shared<app::LiveRowGate>(&model, thread);
+    thread.Start([this](LiveFeedThread& t) {
+      RunFetchLoop(t, settings, [gate = gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
+    });
+    return ::testing::AssertionSuccess();
+  }
 
+  int port;
+  qarnis::testing::ToolProcess server;
   LiveListModel model;
   QTableView view;
-  SetUpLiveList(&view, &model);
+  FetchSettings settings;  // read by the fetch loop until the thread below has stopped
   LiveFeedThread thread;
-  FetchSettings settings;
-  settings.host = "127.0.0.1:" + std::to_string(port);
-  // Rows reach the model as the main window hands them over.
-  auto gate = std::make_shared<app::LiveRowGate>(&model, thread);
-  thread.Start([&](LiveFeedThread& t) {
-    RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
-  });
+  std::shared_ptr<app::LiveRowGate> gate;
+};
 
+TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
+  FedList fed({"--matches", "120"});
+  ASSERT_TRUE(fed.Start());
+  LiveListModel& model = fed.model;
   ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= 120; }, "120 rows in the live list"));
   EXPECT_EQ(model.rowCount(), 120);
   for (int row : {0, 60, 119}) {
@@ -48,8 +68,8 @@ TEST(LiveListFillTest, TheDemoFeedsFillTheLiveList) {
   for (QChar c : model.index(0, 3).data().toString()) chinese = chinese || c.unicode() >= 0x4E00;
   EXPECT_TRUE(chinese);
 
-  thread.Stop();
-  EXPECT_EQ(server.Stop(), 0);
+  fed.thread.Stop();
+  EXPECT_EQ(fed.server.Stop(), 0);
 }
 
 // Minutes of the day of an "HH:MM" cell.
@@ -65,26 +85,14 @@ TEST(LiveListFillTest, SortedByTimeTonightsLateKickOffsComeBeforeTomorrowsEarlyO
   local.tm_sec = 0;
   local.tm_isdst = -1;
   const long long tonight = std::mktime(&local);
-  const int port = qarnis::testing::FreePort();
-  qarnis::testing::ToolProcess server(
-      qarnis::testing::ToolPath("qarnis_demo_feed_server"),
-      {"--port", std::to_string(port), "--matches", "36", "--now", std::to_string(tonight)});
-  ASSERT_TRUE(qarnis::testing::WaitForPort(port, 30000));
-
-  LiveListModel model;
-  QTableView view;
-  SetUpLiveList(&view, &model);
+  FedList fed({"--matches", "36", "--now", std::to_string(tonight)});
+  LiveListModel& model = fed.model;
+  QTableView& view = fed.view;
   view.resize(999, 400);
   view.show();
-  LiveFeedThread thread;
-  FetchSettings settings;
-  settings.host = "127.0.0.1:" + std::to_string(port);
-  auto gate = std::make_shared<app::LiveRowGate>(&model, thread);
-  thread.Start([&](LiveFeedThread& t) {
-    RunFetchLoop(t, settings, [gate](LiveMatch&& match) { gate->HandOver(std::move(match)); });
-  });
+  ASSERT_TRUE(fed.Start());
   ASSERT_TRUE(QtWaitUntil([&] { return model.rowCount() >= 36; }, "36 rows in the live list"));
-  thread.Stop();
+  fed.thread.Stop();
 
   QHeaderView* header = view.horizontalHeader();
   const QPoint onTime(header->sectionViewportPosition(kLiveTimeColumn) + 10, header->height() / 2);
@@ -108,7 +116,7 @@ TEST(LiveListFillTest, SortedByTimeTonightsLateKickOffsComeBeforeTomorrowsEarlyO
     }
     EXPECT_EQ(wraps, 1) << title << ": midnight is crossed once";
   }
-  EXPECT_EQ(server.Stop(), 0);
+  EXPECT_EQ(fed.server.Stop(), 0);
 }
 
 }  // namespace
