@@ -1,16 +1,23 @@
 #include "desktop/TrayIcon.h"
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/AppIdentity.h"
 
 namespace qarnis::desktop {
 namespace {
+
+const QString kTrayWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+constexpr int kHostGraceMs = 3000;  // from the watcher's name to its host, at the most
 
 QPixmap StatePixmap(const QIcon& base, int size, const TrayState& state) {
   QPixmap pixmap = base.pixmap(QSize(size, size), state.connected ? QIcon::Normal : QIcon::Disabled);
@@ -64,10 +71,37 @@ QIcon TrayStateIcon(const TrayState& state) {
   return icon;
 }
 
-TrayIcon::TrayIcon(QWidget* mainWindow, QObject* parent) : QObject(parent), mainWindow_(mainWindow) {
+TrayIcon::TrayIcon(QWidget* mainWindow, QObject* parent, int olderTrayWaitMs)
+    : QObject(parent), mainWindow_(mainWindow) {
   if (mainWindow_ != nullptr) mainWindow_->installEventFilter(this);
-  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
-  menu_ = new QMenu(mainWindow);
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || bus.interface()->isServiceRegistered(kTrayWatcher)) {
+    TryTray();
+    return;
+  }
+  // Started with the session, the client may come up before the panel. Qt decides once per process whether
+  // the desktop has a tray, so it is asked only once a tray host is on the bus, or after a while for a tray
+  // of the older X11 kind, which has no host on the bus.
+  hostWatch_ = new QDBusServiceWatcher(kTrayWatcher, bus, QDBusServiceWatcher::WatchForRegistration, this);
+  connect(hostWatch_, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+    // The host registers with the watcher a moment after the watcher's name appears.
+    QDBusConnection::sessionBus().connect(kTrayWatcher, QStringLiteral("/StatusNotifierWatcher"), kTrayWatcher,
+                                          QStringLiteral("StatusNotifierHostRegistered"), this,
+                                          SLOT(TryTray()));
+    QTimer::singleShot(kHostGraceMs, this, &TrayIcon::TryTray);
+  });
+  QTimer::singleShot(olderTrayWaitMs, this, &TrayIcon::TryTray);
+}
+
+void TrayIcon::TryTray() {
+  if (icon_ != nullptr || triedTray_) return;
+  triedTray_ = true;
+  delete hostWatch_;
+  if (QSystemTrayIcon::isSystemTrayAvailable()) Build();
+}
+
+void TrayIcon::Build() {
+  menu_ = new QMenu(mainWindow_);
   menu_->setObjectName(QStringLiteral("TrayMenu"));
   QAction* show = menu_->addAction(QStringLiteral("显示主窗口"));
   show->setObjectName(QStringLiteral("TrayShowWindow"));

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class QDBusServiceWatcher;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
@@ -30,7 +31,9 @@ QIcon TrayStateIcon(const TrayState& state);
 class TrayIcon : public QObject {
   Q_OBJECT
  public:
-  explicit TrayIcon(QWidget* mainWindow, QObject* parent = nullptr);
+  // With no tray host on the session bus yet, the tray is looked for once one comes, or after
+  // `olderTrayWaitMs`.
+  explicit TrayIcon(QWidget* mainWindow, QObject* parent = nullptr, int olderTrayWaitMs = 60000);
   ~TrayIcon() override;
 
   void SetConnectionState(bool connected, bool loggedIn, const QString& host);
@@ -38,7 +41,7 @@ class TrayIcon : public QObject {
 
   const TrayState& State() const { return state_; }
   QString ToolTip() const { return TrayToolTip(state_); }
-  // Null when the desktop offers no tray.
+  // Null when the desktop offers no tray (yet).
   QSystemTrayIcon* Icon() const { return icon_; }
   QMenu* Menu() const { return menu_; }
 
@@ -49,13 +52,19 @@ class TrayIcon : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+ private slots:
+  void TryTray();
+
  private:
+  void Build();
   void Update();
 
   QPointer<QWidget> mainWindow_;
   TrayState state_;
   QMenu* menu_ = nullptr;
   QSystemTrayIcon* icon_ = nullptr;
+  QPointer<QDBusServiceWatcher> hostWatch_;
+  bool triedTray_ = false;
 };
 
 }  // namespace qarnis::desktop

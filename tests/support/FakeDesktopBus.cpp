@@ -1,6 +1,7 @@
 // A stand-in for the desktop's session services on a private bus: a notification service that records every
 // call, a StatusNotifierWatcher with a host, and a control interface through which a test reads the records
-// and plays the user (a click on a notification, a closed one) or the faults (the service gone or silent).
+// and plays the user (a click on a notification, a closed one) or the faults (the service gone or silent, the
+// tray's host gone or late).
 //
 // usage: qarnis_fake_desktop_bus --ready-file FILE [--capabilities a,b,c] [--no-notifications] [--no-tray]
 #include <QCoreApplication>
@@ -132,6 +133,19 @@ class Control : public QObject {
   bool Release() { return QDBusConnection::sessionBus().unregisterService(kNotifications); }
   bool Restore() { return QDBusConnection::sessionBus().registerService(kNotifications); }
   void Hang(bool hang) { notifications_.hang = hang; }
+  // The panel with its tray host goes away, or comes (late, as when it starts after the client).
+  bool HideTray() { return QDBusConnection::sessionBus().unregisterService(kWatcher); }
+  bool OfferTray() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.objectRegisteredAt(QStringLiteral("/StatusNotifierWatcher")) &&
+        !bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher_,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                QDBusConnection::ExportAllProperties))
+      return false;
+    if (!bus.registerService(kWatcher)) return false;
+    emit watcher_.StatusNotifierHostRegistered();
+    return true;
+  }
 
  private:
   Notifications& notifications_;
@@ -173,12 +187,7 @@ int main(int argc, char** argv) {
          bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &notifications,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
          bus.registerService(kNotifications);
-  if (withTray)
-    ok = ok &&
-         bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
-                                QDBusConnection::ExportAllProperties) &&
-         bus.registerService(kWatcher);
+  if (withTray) ok = ok && control.OfferTray();
   if (!ok) {
     std::fprintf(stderr, "fake desktop bus: %s\n", qPrintable(bus.lastError().message()));
     return 1;

@@ -2,7 +2,8 @@
 //   --platform=xcb|wayland   Xvfb with openbox, or weston's headless backend (default xcb)
 //   --size=WxH               the screen (default 1366x768)
 //   --panel=N                X11: a dock keeping N pixels free along the bottom edge (default 32)
-// Without a --gtest_filter, each platform runs its own tests: Wayland* on Wayland, the others on X11.
+// Without a --gtest_filter, each platform runs its own tests: Wayland* on Wayland, the others on X11 but
+// LateTray*, which needs a process of its own.
 // A machine that cannot give the session (no Xvfb, openbox, weston or dbus-daemon) reports the run as
 // skipped (exit status 77) and says why.
 #include <fcntl.h>
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   }
   if (options.platform == "wayland") options.panelHeight = 0;
   if (::testing::GTEST_FLAG(filter) == "*")
-    ::testing::GTEST_FLAG(filter) = options.platform == "wayland" ? "Wayland*" : "-Wayland*";
+    ::testing::GTEST_FLAG(filter) = options.platform == "wayland" ? "Wayland*" : "-Wayland*:LateTray*";
   qarnis::testing::g_session = std::make_unique<qarnis::testing::DesktopSession>(options);
   if (!qarnis::testing::g_session->Ready()) {
     std::printf("SKIPPED: %s\n", qarnis::testing::g_session->Why().c_str());

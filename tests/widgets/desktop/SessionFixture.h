@@ -40,7 +40,7 @@ inline QList<QJsonObject> NotifyCalls() {
   return calls;
 }
 
-// A call to the fake's control interface: Invoke, Close, Release, Hang, Items.
+// A call to the fake's control interface: Invoke, Close, Release, Hang, Items, HideTray, OfferTray.
 template <class... Args>
 QDBusMessage Control(const char* method, Args... args) {
   QDBusMessage call =

@@ -1,6 +1,7 @@
 // The tray icon as a tray host sees it over the bus (StatusNotifierItem and its menu), and the autostart
 // entry behind the menu entry "开机自动启动".
 #include <QAction>
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusVariant>
@@ -147,6 +148,24 @@ TEST_F(Tray, TheItemTellsConnectionLoginAndUnseenAnnouncements) {
   window->KeepAliveCheck();
   ASSERT_TRUE(QtWaitUntil([] { return ToolTipTitle() == QStringLiteral("Qarnis\n未连接服务器"); },
                           "the link lost in the tooltip"));
+}
+
+// Started with the session before the panel: no tray host on the bus yet. The icon comes with the host.
+// (A process of its own: Qt asks once per process whether there is a tray.)
+TEST(LateTray, TheIconComesWhenTheTrayHostComesAfterTheClient) {
+  ASSERT_TRUE(Control("HideTray").arguments().value(0).toBool());
+  const qsizetype before = Control("Items").arguments().value(0).toStringList().size();
+  QWidget window;
+  desktop::TrayIcon tray(&window, nullptr, 600000);
+  QApplication::processEvents();
+  EXPECT_EQ(tray.Icon(), nullptr);
+
+  ASSERT_TRUE(Control("OfferTray").arguments().value(0).toBool());
+  ASSERT_TRUE(QtWaitUntil([&] { return tray.Icon() != nullptr; }, "the tray icon once the host came"));
+  EXPECT_TRUE(QtWaitUntil([&] { return Control("Items").arguments().value(0).toStringList().size() > before; },
+                          "the item registered with the late watcher"));
+  tray.SetConnectionState(true, false, QStringLiteral("127.0.0.1:19828"));
+  EXPECT_EQ(ToolTipTitle(), QStringLiteral("Qarnis\n已连接 127.0.0.1:19828，未登录"));
 }
 
 TEST(TrayText, EachStateHasItsLine) {
