@@ -1,6 +1,6 @@
 #include "app/DataFolderNotice.h"
 
-#include "ui/Skin.h"
+#include "ui/MessageService.h"
 
 namespace qarnis::app {
 
@@ -25,10 +25,9 @@ void DataFolderNotice::SetWaiting(bool waiting) {
   box_ =
       new QMessageBox(QMessageBox::NoIcon, QStringLiteral("信息："), Text(folder_), QMessageBox::Ok, window_);
   box_->setObjectName(QStringLiteral("DataFolderNotice"));
-  box_->setTextFormat(Qt::PlainText);
+  ui::MakeClientBox(*box_);
   box_->setWindowModality(Qt::NonModal);
   box_->setAttribute(Qt::WA_DeleteOnClose);
-  ui::ApplySkin(box_);
   box_->show();
 }
 

@@ -8,14 +8,18 @@
 #include "ui/Skin.h"
 
 namespace qarnis::ui {
+
+void MakeClientBox(QMessageBox& box) {
+  box.setTextFormat(Qt::PlainText);
+  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
+  ApplySkin(&box);
+}
+
 namespace {
 
 void RunBox(QWidget* parent, const QString& text, bool toFront) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), text, QMessageBox::Ok, parent);
-  box.setTextFormat(Qt::PlainText);
-  // Some desktops give standard buttons an icon; the box is text only.
-  for (QAbstractButton* button : box.buttons()) button->setIcon(QIcon());
-  ApplySkin(&box);
+  MakeClientBox(box);
   if (toFront) {
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     QTimer::singleShot(0, &box, [&box] {

@@ -3,9 +3,14 @@
 // record each text instead of showing a box.
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace qarnis::ui {
+
+// Makes `box` one of the client's boxes: its text shown as plain text, no icon on its buttons (some desktops
+// give standard buttons one), the client's skin.
+void MakeClientBox(QMessageBox& box);
 
 class MessageService {
  public:

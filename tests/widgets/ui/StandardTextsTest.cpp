@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ModalDriver.h"
+#include "app/DataFolderNotice.h"
 #include "ui/MessageService.h"
 #include "ui/QtTranslations.h"
 
@@ -97,6 +98,20 @@ class StandardTextsTest : public ::testing::Test {
  private:
   QString previousStyle_;
 };
+
+// The box that stays open while the data folder refuses writes is not shown through the service: it must look
+// the same.
+TEST_F(StandardTextsTest, TheDataFolderNoticeIsTextOnlyToo) {
+  QWidget window;
+  app::DataFolderNotice notice(&window, QStringLiteral("/data"));
+  notice.SetWaiting(true);
+  ASSERT_NE(notice.Box(), nullptr);
+  EXPECT_EQ(notice.Box()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(notice.Box()->icon(), QMessageBox::NoIcon);
+  ASSERT_EQ(notice.Box()->buttons().size(), 1);
+  EXPECT_TRUE(notice.Box()->buttons().front()->icon().isNull()) << "the button carries an icon";
+  notice.SetWaiting(false);
+}
 
 TEST_F(StandardTextsTest, StandardTextsFollowTheLanguage) {
   struct Case {
