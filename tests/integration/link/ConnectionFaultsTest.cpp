@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "LinkTestSupport.h"
@@ -61,15 +62,21 @@ ReadBack OptionsOf(int fd) {
           IntOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT)};
 }
 
-TEST(DeadPathOptions, TheConnectedSocketFindsADeadPathWithinNinetySeconds) {
+// The dead-path options on the socket of a link connected to the demo server: the link's own, or `injected`.
+ReadBack OptionsOfAConnectedLink(const std::optional<DeadPathOptions>& injected = std::nullopt) {
   DemoServer server({"--echo"});
-  ASSERT_TRUE(server.Ready());
-  Recorder r;
+  EXPECT_TRUE(server.Ready());
+  Recorder r;  // outlives the link, whose deliverer writes into it
   ServerLink link;
-  ASSERT_TRUE(link.Connect(server.Port(), "127.0.0.1", r.For(link)));
+  if (injected) link.SetDeadPathOptions(*injected);
+  EXPECT_TRUE(link.Connect(server.Port(), "127.0.0.1", r.For(link)));
   const int fd = SocketTo(server.Port());
-  ASSERT_GE(fd, 0) << "no socket of this process is connected to the server";
-  const ReadBack o = OptionsOf(fd);
+  EXPECT_GE(fd, 0) << "no socket of this process is connected to the server";
+  return fd < 0 ? ReadBack{} : OptionsOf(fd);
+}
+
+TEST(DeadPathOptions, TheConnectedSocketFindsADeadPathWithinNinetySeconds) {
+  const ReadBack o = OptionsOfAConnectedLink();
   EXPECT_EQ(o.keepAlive, 1);
   EXPECT_EQ(o.idle, 20);
   EXPECT_EQ(o.interval, 5);
@@ -82,15 +89,7 @@ TEST(DeadPathOptions, TheConnectedSocketFindsADeadPathWithinNinetySeconds) {
 }
 
 TEST(DeadPathOptions, InjectedValuesReachTheSocket) {
-  DemoServer server({"--echo"});
-  ASSERT_TRUE(server.Ready());
-  Recorder r;
-  ServerLink link;
-  link.SetDeadPathOptions({1s, 2s, 3, 2500ms});
-  ASSERT_TRUE(link.Connect(server.Port(), "127.0.0.1", r.For(link)));
-  const int fd = SocketTo(server.Port());
-  ASSERT_GE(fd, 0);
-  const ReadBack o = OptionsOf(fd);
+  const ReadBack o = OptionsOfAConnectedLink(DeadPathOptions{1s, 2s, 3, 2500ms});
   EXPECT_EQ(o.keepAlive, 1);
   EXPECT_EQ(o.idle, 1);
   EXPECT_EQ(o.interval, 2);
